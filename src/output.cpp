@@ -1,0 +1,150 @@
+// Record lines collect in one fixed buffer and go out in large writes. The
+// buffer is also emptied whenever the input side is about to wait, so that
+// a slow producer's records come out as they arrive.
+
+#include "output.h"
+
+#include "pair_input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t out_size = 128 * 1024;
+
+char out_buf[out_size];
+std::size_t out_len;
+int out_fd = 1;
+bool out_failed;
+int status;
+
+// Waits until fd is ready for events; a failed poll is left to the next
+// read or write to report.
+void wait_for(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+void put_message(const char *text, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(2, text, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return; // nowhere left to complain
+        text += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void fail_output(int err)
+{
+    out_failed = true;
+    out_len = 0;
+    // A reader that went away is no error worth a message; the status
+    // still says the output is incomplete.
+    if (err == EPIPE)
+        mark_failure();
+    else
+        report_failure("cannot write standard output", err);
+    input_stop();
+}
+
+void write_all(const char *p, std::size_t n)
+{
+    while (n > 0 && !out_failed) {
+        ssize_t w = write(out_fd, p, n);
+        if (w >= 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_for(out_fd, POLLOUT);
+        } else {
+            fail_output(errno);
+        }
+    }
+}
+
+} // namespace
+
+void output_begin(int fd)
+{
+    out_fd = fd;
+    out_len = 0;
+    out_failed = false;
+    status = 0;
+}
+
+void output_flush()
+{
+    if (out_len > 0 && !out_failed)
+        write_all(out_buf, out_len);
+    out_len = 0;
+}
+
+char *output_room(std::size_t n)
+{
+    if (out_size - out_len < n)
+        output_flush();
+    return out_buf + out_len;
+}
+
+void output_commit(char *room_end)
+{
+    out_len = static_cast<std::size_t>(room_end - out_buf);
+}
+
+void output_put(const char *text, std::size_t n)
+{
+    if (out_size - out_len < n) {
+        output_flush();
+        // Too large to be worth a copy: straight out.
+        if (n >= out_size) {
+            if (!out_failed)
+                write_all(text, n);
+            return;
+        }
+    }
+    std::memcpy(out_buf + out_len, text, n);
+    out_len += n;
+}
+
+void report_failure(const char *what, int err)
+{
+    char line[512];
+    std::size_t n = 0;
+    auto add = [&](const char *s) {
+        std::size_t k = std::strlen(s);
+        if (k > sizeof line - 1 - n)
+            k = sizeof line - 1 - n;
+        std::memcpy(line + n, s, k);
+        n += k;
+    };
+    add("dxfints: ");
+    add(what);
+    if (err != 0) {
+        add(": ");
+        add(std::strerror(err));
+    }
+    line[n++] = '\n';
+    put_message(line, n);
+    status = 1;
+}
+
+void mark_failure()
+{
+    status = 1;
+}
+
+int run_status()
+{
+    return status;
+}

@@ -1,0 +1,29 @@
+// Buffered output of record lines, and the run's status.
+#pragma once
+
+#include <cstddef>
+
+// Starts writing to descriptor fd with an empty buffer and a clean status.
+void output_begin(int fd);
+
+// Appends n bytes to the output.
+void output_put(const char *text, std::size_t n);
+
+// Returns space for at most n bytes (n no more than output_room_max) at the
+// end of the buffered output; output_commit then says how many were used.
+constexpr std::size_t output_room_max = 64;
+char *output_room(std::size_t n);
+void output_commit(char *room_end);
+
+// Writes everything buffered. After a failure further output is dropped.
+void output_flush();
+
+// Reports a failure on standard error ("dxfints: " what, and the system's
+// text for err when err is not 0) and makes the run's status 1.
+void report_failure(const char *what, int err);
+
+// Marks the run as failed without a message (a reader that went away).
+void mark_failure();
+
+// 0, or 1 once any read, write or memory failure has happened.
+int run_status();

@@ -1,0 +1,235 @@
+// Pair input. One read(2) loop over a fixed buffer; line ends are found 64
+// bytes at a time as a bit mask, so that the cost of a short line is a few
+// instructions rather than a call.
+//
+// The buffer always holds the unconsumed input [pos, end). A line that has
+// no LF yet is moved to the front before the next read, so a line of up to
+// 4095 characters is always whole in the buffer when it is taken.
+
+#include "pair_input.h"
+
+#include "output.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+char code_line[line_size];
+char value_line[line_size];
+
+namespace {
+
+constexpr std::size_t block_size = 128 * 1024;
+// 64 bytes beyond the data may be loaded by the scan and 32 by a short
+// line's copy; they are never taken as input.
+constexpr std::size_t slack = 64;
+constexpr std::size_t max_line = line_size - 1;
+
+alignas(64) char in_buf[line_size + block_size + slack];
+int in_fd;
+bool ctrl_z_ends;    // byte 26 ends the input (not on a character device)
+std::size_t pos;     // first unconsumed byte
+std::size_t end;     // end of the input in the buffer (a byte 26 cuts it)
+std::size_t filled;  // end of what read(2) put in the buffer
+std::size_t scan;    // start of the 64-byte chunk that mask describes
+std::uint64_t mask;  // LFs of that chunk not yet consumed
+bool at_eof;         // nothing more will be read
+bool stopped;        // the run is over; read nothing more
+bool skip_rest;      // the last line was cut: drop through its LF first
+
+std::uint64_t bits_of(const char *p, char c)
+{
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi8(c);
+    auto m = [&](int i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
+    };
+    return m(0) | m(16) << 16 | m(32) << 32 | m(48) << 48;
+#else
+    std::uint64_t r = 0;
+    for (int i = 0; i < 64; i++)
+        r |= static_cast<std::uint64_t>(p[i] == c) << i;
+    return r;
+#endif
+}
+
+// The LFs of the chunk at base, limited to the input. A byte 26 found there
+// ends the input at that byte.
+std::uint64_t chunk_mask(std::size_t base)
+{
+    const char *p = in_buf + base;
+    std::size_t n = end - base;
+    std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    if (ctrl_z_ends) {
+        std::uint64_t z = bits_of(p, 26) & valid;
+        if (z != 0) {
+            unsigned first = static_cast<unsigned>(__builtin_ctzll(z));
+            end = base + first;
+            at_eof = true;
+            valid = (std::uint64_t{1} << first) - 1;
+        }
+    }
+    return bits_of(p, '\n') & valid;
+}
+
+// Position of the next LF at or after pos, or -1 if [pos, end) has none.
+inline std::ptrdiff_t next_lf()
+{
+    while (mask == 0) {
+        scan += 64;
+        if (scan >= end)
+            return -1;
+        mask = chunk_mask(scan);
+    }
+    return static_cast<std::ptrdiff_t>(scan + static_cast<unsigned>(__builtin_ctzll(mask)));
+}
+
+// Moves the unconsumed bytes (they hold no LF) to the front and reads more
+// after them. False when no more input can come.
+bool refill()
+{
+    if (at_eof || stopped)
+        return false;
+    std::size_t keep = end - pos;
+    std::memmove(in_buf, in_buf + pos, keep);
+    pos = 0;
+    end = filled = keep;
+    // Whatever has been produced goes out before the read can wait.
+    output_flush();
+    if (stopped)
+        return false;
+    for (;;) {
+        ssize_t n = read(in_fd, in_buf + keep, block_size);
+        if (n > 0) {
+            end = filled = keep + static_cast<std::size_t>(n);
+            break;
+        }
+        if (n == 0) {
+            at_eof = true;
+            return false;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd p{in_fd, POLLIN, 0};
+            while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+            }
+            continue;
+        }
+        report_failure("cannot read standard input", errno);
+        at_eof = true;
+        return false;
+    }
+    // The kept bytes hold no LF and no byte 26: scan from the new ones.
+    scan = keep;
+    mask = chunk_mask(scan);
+    return true;
+}
+
+// Copies n bytes of input from the buffer and terminates them.
+inline void take(char *buffer, std::size_t n)
+{
+    if (n <= 32)
+        std::memcpy(buffer, in_buf + pos, 32); // fixed size: two moves
+    else
+        std::memcpy(buffer, in_buf + pos, n);
+    buffer[n] = '\0';
+}
+
+// Drops the rest of a cut line, through its LF. False if the input ends
+// first.
+bool drop_rest()
+{
+    for (;;) {
+        std::ptrdiff_t lf = next_lf();
+        if (lf >= 0) {
+            pos = static_cast<std::size_t>(lf) + 1;
+            mask &= mask - 1;
+            skip_rest = false;
+            return true;
+        }
+        pos = end;
+        if (!refill())
+            return false;
+    }
+}
+
+} // namespace
+
+bool read_line(char *buffer)
+{
+    if (stopped)
+        return false;
+    if (skip_rest && !drop_rest())
+        return false;
+    for (;;) {
+        std::ptrdiff_t lf = next_lf();
+        if (lf >= 0) {
+            std::size_t n = static_cast<std::size_t>(lf) + 1 - pos;
+            bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
+            if (n - crlf <= max_line) {
+                take(buffer, n - crlf);
+                if (crlf)
+                    buffer[n - 2] = '\n';
+            } else {
+                // Longer than a buffer: its first 4095 characters stand
+                // for it, and the rest is dropped with it.
+                take(buffer, max_line);
+            }
+            pos = static_cast<std::size_t>(lf) + 1;
+            mask &= mask - 1;
+            return true;
+        }
+        // No LF in what is buffered. 4096 bytes without one make a line
+        // too long for any buffer, even if a CR LF follows.
+        if (end - pos > max_line) {
+            take(buffer, max_line);
+            pos = end;
+            skip_rest = true;
+            return true;
+        }
+        if (!refill()) {
+            if (end == pos)
+                return false;
+            take(buffer, end - pos); // the last line, without an LF
+            pos = end;
+            return true;
+        }
+    }
+}
+
+bool read_pair()
+{
+    return read_line(code_line) && read_line(value_line);
+}
+
+void input_begin(int fd)
+{
+    in_fd = fd;
+    struct stat st;
+    ctrl_z_ends = !(fstat(fd, &st) == 0 && S_ISCHR(st.st_mode));
+    pos = end = filled = scan = 0;
+    mask = 0;
+    at_eof = stopped = skip_rest = false;
+    code_line[0] = value_line[0] = '\0';
+}
+
+void input_leave_offset()
+{
+    std::size_t unread = filled - pos;
+    if (unread > 0)
+        lseek(in_fd, -static_cast<off_t>(unread), SEEK_CUR); // fails harmlessly on a pipe
+}
+
+void input_stop()
+{
+    stopped = true;
+}

@@ -1,0 +1,21 @@
+// Record line: one record of the section as one line of integers.
+#pragma once
+
+#include <cstdint>
+
+// The integer of a value line: the integer part of the decimal number it
+// begins with, cut toward zero and clamped to 32 bits; 0 if it begins with
+// no number.
+std::int32_t value_to_int(const char *text);
+
+// Writes the decimal form of v at p and returns the end (at most 11 bytes).
+char *format_int(char *p, std::int32_t v);
+
+// True if a group-code line is group code 0: "0", possibly padded with
+// blanks or tabs on either side, and its LF.
+bool is_code_zero(const char *line);
+
+// Entered with the record's type pair as the current pair. Reads the
+// record, writes its line, and returns true with the group-code-0 pair
+// that ended it as the current pair; false when the input ended instead.
+bool write_record_line();

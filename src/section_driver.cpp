@@ -1,0 +1,47 @@
+// Section driver: passes over the three leading pairs, then hands each
+// record to the record line until a type pair's value is ENDSEC. Nothing
+// after that pair is read.
+
+#include "section_driver.h"
+
+#include "output.h"
+#include "pair_input.h"
+#include "record_line.h"
+
+#include <cstring>
+
+namespace {
+
+bool is_endsec(const char *line)
+{
+    return std::memcmp(line, "ENDSEC\n", 8) == 0;
+}
+
+} // namespace
+
+int convert_section(int in_fd, int out_fd)
+{
+    input_begin(in_fd);
+    output_begin(out_fd);
+
+    // Three leading pairs, then the first type pair, whose group code is
+    // not looked at.
+    bool more = true;
+    for (int leading = 3; leading >= 0 && more; leading--)
+        more = read_pair();
+
+    while (more && !is_endsec(value_line))
+        more = write_record_line();
+
+    if (more)
+        input_leave_offset();
+    output_flush();
+    return run_status();
+}
+
+#ifndef DXFINTS_NO_MAIN
+int main()
+{
+    return convert_section(0, 1);
+}
+#endif
