@@ -1,0 +1,105 @@
+#include "memfd.h"
+#include "pair_input.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every line read_line gives for the input, as text up to its NUL.
+std::vector<std::string> lines_of(const std::string &input)
+{
+    int fd = memfd_with(input);
+    input_begin(fd);
+    std::vector<std::string> lines;
+    char buffer[line_size];
+    while (read_line(buffer))
+        lines.emplace_back(buffer);
+    close(fd);
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(ReadLine, TranslatesLineEndsAndStopsAtByte26)
+{
+    struct Case {
+        std::string input;
+        Lines want;
+    } cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a\n", "b\n"}},
+        {"a\r\nb\r\n", {"a\n", "b\n"}},
+        {"x\r\r\n", {"x\r\n"}},                    // only the CR before the LF goes
+        {"1\r5\n\r7\n8\r", {"1\r5\n", "\r7\n", "8\r"}}, // lone CRs stay
+        {"\n\r\n\n", {"\n", "\n", "\n"}},
+        {"a\nb", {"a\n", "b"}},                    // the last line may lack its LF
+        {"7\n8\x1a" "9\n0\n", {"7\n", "8"}},       // byte 26 ends a file
+        {"7\n\x1a", {"7\n"}},
+        {std::string("4\0" "2\n20\n", 7), {"4", "20\n"}}, // a NUL cuts the text, not the line
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lines_of(c.input), c.want) << "input \"" << c.input << "\"";
+}
+
+TEST(ReadLine, KeepsLongLinesInStep)
+{
+    const std::string x4094(4094, 'x'), x4095(4095, 'x'), x5000(5000, 'x');
+    struct Case {
+        std::string input;
+        Lines want;
+    } cases[] = {
+        {x4094 + "\nnext\n", {x4094 + "\n", "next\n"}},
+        {x4094 + "\r\nnext\n", {x4094 + "\n", "next\n"}},
+        {x4095 + "\nnext\n", {x4095, "next\n"}},
+        {x4095 + "\r\nnext\n", {x4095, "next\n"}},
+        {x5000 + "\nnext\n", {x4095, "next\n"}},
+        {x5000 + "\r\nnext\n", {x4095, "next\n"}},
+        {x4095, {x4095}},
+        {x5000, {x4095}},
+        {std::string(300000, 'y') + "\nnext", {std::string(4095, 'y'), "next"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(lines_of(c.input), c.want) << "line of " << c.input.size() << " bytes";
+}
+
+// Lines placed so that, shift by shift, a CR, an LF or a long line's cut
+// falls on each side of every read and every 64-byte scan.
+TEST(ReadLine, IsTheSameAcrossReadBoundaries)
+{
+    for (std::size_t shift = 0; shift < 140; shift++) {
+        std::string input = std::string(shift, 'p') + "\r\n";
+        Lines want = {std::string(shift, 'p') + "\n"};
+        while (input.size() < 3 * 131072 + 9000) {
+            input += "12345\r\n";
+            want.push_back("12345\n");
+            if (want.size() % 9001 == 0) {
+                input += std::string(4200, 'L') + "\r\n";
+                want.push_back(std::string(4095, 'L'));
+            }
+        }
+        Lines got = lines_of(input);
+        ASSERT_EQ(got.size(), want.size()) << "shift " << shift;
+        for (std::size_t i = 0; i < want.size(); i++)
+            ASSERT_EQ(got[i], want[i]) << "shift " << shift << ", line " << i;
+    }
+}
+
+TEST(ReadPair, ReportsTheEndAndLeavesTheBuffers)
+{
+    int fd = memfd_with("999\nc\n0\n");
+    input_begin(fd);
+    EXPECT_STREQ(code_line, "");
+    ASSERT_TRUE(read_pair());
+    EXPECT_STREQ(code_line, "999\n");
+    EXPECT_STREQ(value_line, "c\n");
+    EXPECT_FALSE(read_pair()); // a group-code line without its value
+    EXPECT_STREQ(code_line, "0\n");
+    EXPECT_STREQ(value_line, "c\n");
+    EXPECT_FALSE(read_pair());
+    EXPECT_STREQ(code_line, "0\n");
+    close(fd);
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+// The built program, run as users run it: on drawings, on pipes, files,
+// terminals and descriptors that fail.
+
+#include "memfd.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+    int status = -1;     // exit status, or -1 if killed by a signal
+    int signal = 0;      // the signal that ended it
+    double seconds = 0;  // how long it ran
+    std::string err;     // what it wrote on standard error
+};
+
+struct Options {
+    int in = -1;                 // standard input, or -1 for none (closed)
+    int out = -1;                // standard output, or -1 for a memfd kept in out_text
+    bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
+    double limit = 20;           // seconds before it is killed as hung
+};
+
+Outcome run(const Options &o, std::string *out_text = nullptr)
+{
+    int out = o.out >= 0 ? o.out : memfd_with("");
+    int err = memfd_with("");
+    auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, o.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        if (o.in >= 0)
+            dup2(o.in, 0);
+        else
+            close(0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execl(DXFINTS_BINARY, "dxfints", "ignored-argument", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    Outcome r;
+    int ws = 0;
+    for (;;) {
+        pid_t w = waitpid(pid, &ws, WNOHANG);
+        if (w == pid)
+            break;
+        if (std::chrono::duration<double>(Clock::now() - start).count() > o.limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &ws, 0);
+            ADD_FAILURE() << "dxfints did not end within " << o.limit << " s";
+            break;
+        }
+        usleep(1000);
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (WIFEXITED(ws))
+        r.status = WEXITSTATUS(ws);
+    else if (WIFSIGNALED(ws))
+        r.signal = WTERMSIG(ws);
+    r.err = contents_of(err);
+    close(err);
+    if (o.out < 0) {
+        if (out_text)
+            *out_text = contents_of(out);
+        close(out);
+    }
+    return r;
+}
+
+std::string file_text(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string s = fd >= 0 ? contents_of(fd) : std::string();
+    if (fd >= 0)
+        close(fd);
+    return s;
+}
+
+const char worked_example[] =
+    "999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n62\n3\n"
+    "10\n1.5\n20\n-2.7\n30\n0\n11\n4\n21\n5\n31\n6\n0\nENDSEC\n";
+const char worked_output[] = "2, 1, -2, 0, 4, 5, 6,\r\n";
+
+const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
+const char a_record[] = "0\nLINE\n8\nL\n62\n1\n10\n1.5\n20\n-2.7\n30\n0\n";
+
+// A thread that writes to a pipe, piece by piece, then closes it.
+struct Feeder {
+    int read_end = -1;
+    std::thread thread;
+
+    // pieces are written in turn with a pause between them; endless: the
+    // last piece is written again and again until the reader goes away.
+    Feeder(std::vector<std::string> pieces, int pause_ms, bool endless = false, bool keep_open = false)
+    {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0)
+            abort();
+        read_end = p[0];
+        int w = p[1];
+        thread = std::thread([=] {
+            auto put = [&](const std::string &s) {
+                std::size_t done = 0;
+                while (done < s.size()) {
+                    ssize_t n = write(w, s.data() + done, s.size() - done);
+                    if (n <= 0)
+                        return false;
+                    done += static_cast<std::size_t>(n);
+                }
+                return true;
+            };
+            for (std::size_t i = 0; i < pieces.size(); i++) {
+                if (i > 0 && pause_ms > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+                if (!put(pieces[i]))
+                    break;
+            }
+            while (endless && put(pieces.back())) {
+            }
+            if (keep_open)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            close(w);
+        });
+    }
+    ~Feeder()
+    {
+        close(read_end);
+        thread.join();
+    }
+};
+
+std::string endless_records()
+{
+    std::string chunk;
+    for (int i = 0; i < 2000; i++)
+        chunk += a_record;
+    return chunk;
+}
+
+class Process : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+};
+
+// Every drawing kept beside the repository, against the exact bytes it
+// must give.
+TEST_F(Process, ConvertsEveryDrawingExactly)
+{
+    int checked = 0;
+    for (std::string dir : {std::string(DXFINTS_SHARED_DIR) + "/vectors", std::string(DXFINTS_SHARED_DIR) + "/corpus",
+                            std::string(DXFINTS_EXAMPLES_DIR)}) {
+        DIR *d = opendir(dir.c_str());
+        if (d == nullptr)
+            continue;
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".dxf") != 0)
+                continue;
+            std::string base = dir + "/" + name.substr(0, name.size() - 4);
+            int in = open((base + ".dxf").c_str(), O_RDONLY | O_CLOEXEC);
+            std::string out;
+            Outcome r = run({in}, &out);
+            close(in);
+            EXPECT_EQ(out, file_text(base + ".expected")) << base;
+            EXPECT_EQ(r.status, 0) << base;
+            EXPECT_EQ(r.err, "") << base;
+            checked++;
+        }
+        closedir(d);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(Process, ReadsAPipeInSmallPiecesAndNonBlocking)
+{
+    for (bool nonblocking : {false, true}) {
+        std::string text = worked_example;
+        std::vector<std::string> pieces;
+        for (std::size_t i = 0; i < text.size(); i += 7)
+            pieces.push_back(text.substr(i, 7));
+        Feeder f(pieces, 2);
+        if (nonblocking)
+            fcntl(f.read_end, F_SETFL, fcntl(f.read_end, F_GETFL) | O_NONBLOCK);
+        std::string out;
+        Outcome r = run({f.read_end}, &out);
+        EXPECT_EQ(out, worked_output) << "non-blocking " << nonblocking;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Nothing after the ENDSEC pair is read: the program does not wait for a
+// pipe that stays open, and leaves a file's offset just past that pair.
+TEST_F(Process, StopsReadingAtEndsec)
+{
+    Feeder f({worked_example}, 0, false, true);
+    std::string out;
+    Outcome r = run({f.read_end, -1, false, 4}, &out);
+    EXPECT_EQ(out, worked_output);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.seconds, 2.0);
+
+    for (std::string ending : {"\n", "\r\n"}) {
+        std::string head = std::string(lead) + a_record;
+        std::string rest = "0\nLINE\n" + std::string(300000, 'x') + "\n";
+        std::string section = head + "0\nENDSEC" + ending;
+        int in = memfd_with(section + rest);
+        Outcome s = run({in});
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<off_t>(section.size()));
+        EXPECT_EQ(contents_of(in).substr(section.size()), rest);
+        EXPECT_EQ(s.status, 0);
+        close(in);
+    }
+}
+
+// A slow producer's records come out as they arrive, not when the input
+// ends.
+TEST_F(Process, WritesEachRecordBeforeWaitingForMore)
+{
+    int outp[2];
+    ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+    Feeder f({std::string(lead) + a_record + "0\nLINE\n", std::string("8\nL\n62\n1\n10\n7\n0\nENDSEC\n")}, 1500);
+    std::string first;
+    std::thread reader([&] {
+        char buf[256];
+        pollfd p{outp[0], POLLIN, 0};
+        if (poll(&p, 1, 1000) == 1) {
+            ssize_t n = read(outp[0], buf, sizeof buf);
+            if (n > 0)
+                first.assign(buf, static_cast<std::size_t>(n));
+        }
+    });
+    Outcome r = run({f.read_end, outp[1]});
+    reader.join();
+    close(outp[0]);
+    close(outp[1]);
+    EXPECT_EQ(first, "1, 1, -2, 0,\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A failing output stops the run at once with status 1; a reader that went
+// away ends it quietly.
+TEST_F(Process, StopsPromptlyWhenTheOutputFails)
+{
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    {
+        Feeder f({std::string(lead), endless_records()}, 0, true);
+        Outcome r = run({f.read_end, full, false, 10});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "dxfints: cannot write standard output: No space left on device\n");
+        EXPECT_LT(r.seconds, 1.0);
+    }
+    close(full);
+
+    for (bool ignore : {false, true}) {
+        Feeder f({std::string(lead), endless_records()}, 0, true);
+        int outp[2];
+        ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+        std::thread reader([&] {
+            char c;
+            while (read(outp[0], &c, 1) == 1 && c != '\n') {
+            }
+            close(outp[0]);
+        });
+        Outcome r = run({f.read_end, outp[1], ignore, 10});
+        close(outp[1]);
+        reader.join();
+        if (ignore)
+            EXPECT_EQ(r.status, 1);
+        else
+            EXPECT_EQ(r.signal, SIGPIPE);
+        EXPECT_EQ(r.err, "");
+        EXPECT_LT(r.seconds, 2.0);
+    }
+}
+
+TEST_F(Process, WaitsOnAFullNonBlockingOutput)
+{
+    std::string input = lead;
+    std::string want;
+    for (int i = 0; i < 100000; i++) {
+        input += a_record;
+        want += "1, 1, -2, 0,\r\n";
+    }
+    input += "0\nENDSEC\n";
+    int in = memfd_with(input);
+    int outp[2];
+    ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+    fcntl(outp[1], F_SETFL, fcntl(outp[1], F_GETFL) | O_NONBLOCK);
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while ((n = read(outp[0], buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+    });
+    Outcome r = run({in, outp[1]});
+    close(outp[1]);
+    reader.join();
+    close(outp[0]);
+    close(in);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(got == want) << "got " << got.size() << " bytes of " << want.size();
+}
+
+TEST_F(Process, ReportsAnInputThatCannotBeRead)
+{
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string out;
+    Outcome r = run({dir}, &out);
+    close(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dxfints: cannot read standard input: Is a directory\n");
+    EXPECT_EQ(out, "");
+
+    r = run({-1}, &out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dxfints: cannot read standard input: Bad file descriptor\n");
+    EXPECT_EQ(out, "");
+}
+
+// On a terminal byte 26 is an ordinary character; in a file it ends the
+// input.
+TEST_F(Process, TakesByte26AsEndOfFileOnlyOffATerminal)
+{
+    std::string input = std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n8\x1a" "9\n10\n5\n0\nENDSEC\n";
+
+    int file = memfd_with(input);
+    std::string out;
+    run({file}, &out);
+    close(file);
+    EXPECT_EQ(out, "0, 8,\r\n");
+
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    Outcome r = run({slave, -1, false, 5}, &out);
+    close(slave);
+    close(master);
+    EXPECT_EQ(out, "0, 8, 5,\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace

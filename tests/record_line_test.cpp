@@ -1,0 +1,93 @@
+#include "memfd.h"
+#include "section_driver.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
+
+std::string convert(const std::string &input, int *status = nullptr)
+{
+    int in = memfd_with(input);
+    int out = memfd_with("");
+    int s = convert_section(in, out);
+    if (status)
+        *status = s;
+    std::string result = contents_of(out);
+    close(in);
+    close(out);
+    return result;
+}
+
+// A LINE record with the given values, each under group code 10.
+std::string record(const std::vector<std::string> &values)
+{
+    std::string r = "0\nLINE\n8\nL\n62\n1\n";
+    for (const std::string &v : values)
+        r += "10\n" + v + "\n";
+    return r;
+}
+
+TEST(RecordLine, CountsTriplesAndListsEveryValue)
+{
+    struct Case {
+        std::vector<std::string> values;
+        const char *want;
+    } cases[] = {
+        {{}, "0,\r\n"},
+        {{"5"}, "0, 5,\r\n"},
+        {{"5", "7"}, "0, 5, 7,\r\n"},
+        {{"1", "2", "3"}, "1, 1, 2, 3,\r\n"},
+        {{"1", "2", "3", "4", "5"}, "1, 1, 2, 3, 4, 5,\r\n"},
+        {{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+         "4, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,\r\n"},
+        {{"-2147483648", "2147483647", "-0.5"}, "1, -2147483648, 2147483647, 0,\r\n"},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        EXPECT_EQ(convert(lead + record(c.values) + "0\nENDSEC\n", &status), c.want);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+// Records far past what the fixed record text holds come out whole, with
+// the widest values the line can carry.
+TEST(RecordLine, WritesLongRecordsWhole)
+{
+    for (std::size_t count : {314u, 315u, 316u, 317u, 1000u, 200001u}) {
+        std::vector<std::string> values;
+        std::string want = std::to_string(count / 3);
+        for (std::size_t i = 0; i < count; i++) {
+            values.push_back(i % 2 ? "-2147483648" : std::to_string(i));
+            want += ", " + values.back();
+        }
+        want += ",\r\n";
+        EXPECT_EQ(convert(lead + record(values) + record({"9"}) + "0\nENDSEC\n"), want + "0, 9,\r\n")
+            << count << " values";
+    }
+}
+
+TEST(RecordLine, EndOfInputEndsTheRecord)
+{
+    struct Case {
+        std::string input;
+        const char *want;
+    } cases[] = {
+        {lead + record({"1", "2", "3", "4"}), "1, 1, 2, 3, 4,\r\n"},       // after values
+        {lead + record({"1", "2"}) + "10\n", "0, 1, 2,\r\n"},              // a code without value
+        {lead + record({"1"}) + "0\nLINE\n8\nL\n", "0, 1,\r\n"},            // in the skip
+        {lead + record({"1"}) + "0\nLINE\n8\nL\n62\n1\n", "0, 1,\r\n"},     // before a value
+        {lead + record({"1"}) + "0\nENDSEC", "0, 1,\r\n"},                  // ENDSEC without LF
+        {lead + record({"1"}) + "0\nENDSEC\n", "0, 1,\r\n"},
+    };
+    for (const Case &c : cases) {
+        int status = -1;
+        EXPECT_EQ(convert(c.input, &status), c.want);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+} // namespace

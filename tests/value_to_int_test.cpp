@@ -1,0 +1,89 @@
+#include "record_line.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct Case {
+    const char *text;
+    std::int32_t want;
+};
+
+// Value lines as they stand in drawings (each with its LF), and the
+// integers they must give.
+const Case cases[] = {
+    // plain decimals: the fraction is cut toward zero
+    {"1.9\n", 1}, {"-2.7\n", -2}, {"-0.5\n", 0}, {"  42\n", 42}, {"+7\n", 7},
+    {"\t\v\f\r 8\n", 8}, {"0\n", 0}, {"-0\n", 0}, {"007\n", 7},
+    // not numbers, or numbers that stop early
+    {"0x1A\n", 0}, {"Layer\n", 0}, {"\n", 0}, {"", 0}, {"2A\n", 2}, {"- 5\n", 0},
+    {"+-5\n", 0}, {".\n", 0}, {"-\n", 0}, {"inf\n", 0}, {"nan\n", 0},
+    {"12 34\n", 12},
+    // exponents: only with a digit before them and digits of their own
+    {"1e3\n", 1000}, {"1e-016\n", 0}, {"-6e-016\n", 0}, {"1.5E+3\n", 1500},
+    {"-.5e1\n", -5}, {"1e\n", 1}, {"1e+\n", 1}, {"1e-\n", 1}, {"e5\n", 0},
+    {".e5\n", 0}, {".5\n", 0}, {"5.\n", 5}, {"5.e1\n", 50}, {"2E5\n", 200000},
+    {"123e-2\n", 1}, {"-123e-2\n", -1}, {"1.7763568394e-15\n", 0},
+    {"0.000123e5\n", 12}, {"0e99999\n", 0}, {"1e00000000000000000009\n", 1000000000},
+    {"1000000000000000000000000000000e-30\n", 1},
+    // exact from the digits, never through a floating-point type
+    {"0.99999999999999999999\n", 0}, {"2.9999999999999999999\n", 2},
+    {"9007199254740993\n", INT32_MAX}, {"2147483646.99999999999999999\n", 2147483646},
+    // the 32-bit boundaries, and the switch between the two paths
+    {"999999999\n", 999999999}, {"1000000000\n", 1000000000}, {"-999999999.5\n", -999999999},
+    {"2147483647\n", INT32_MAX}, {"2147483647.9\n", INT32_MAX}, {"2147483648\n", INT32_MAX},
+    {"-2147483648\n", INT32_MIN}, {"-2147483648.5\n", INT32_MIN}, {"-2147483649\n", INT32_MIN},
+    {"99999999999\n", INT32_MAX}, {"-99999999999\n", INT32_MIN},
+    {"0000000000000000000000000000001\n", 1}, {"00000000002147483648\n", INT32_MAX},
+    {"1.000000000000000E+20\n", INT32_MAX}, {"-1.000000000000000E+20\n", INT32_MIN},
+    {"9E9\n", INT32_MAX}, {"2.147483647e9\n", INT32_MAX}, {"2.147483648e9\n", INT32_MAX},
+    {"-2.147483648e9\n", INT32_MIN}, {"1e999999999999999999\n", INT32_MAX},
+    {"-1e999999999999999999\n", INT32_MIN}, {"1e-999999999999999999\n", 0},
+};
+
+TEST(ValueToInt, ReadsEachFormExactly)
+{
+    for (const Case &c : cases)
+        EXPECT_EQ(value_to_int(c.text), c.want) << "value line \"" << c.text << "\"";
+}
+
+TEST(ValueToInt, StopsAtNul)
+{
+    EXPECT_EQ(value_to_int("4\0" "2\n"), 4);
+    EXPECT_EQ(value_to_int("1e\0" "5\n"), 1);
+    EXPECT_EQ(value_to_int("\0" "55\n"), 0);
+}
+
+TEST(ValueToInt, ReadsAllDigitsOfALongLine)
+{
+    std::string many(4094, '7');
+    EXPECT_EQ(value_to_int(many.c_str()), INT32_MAX);
+    std::string tiny = "0." + std::string(4000, '0') + "1e4001";
+    EXPECT_EQ(value_to_int(tiny.c_str()), 1);
+}
+
+TEST(FormatInt, WritesPlainDecimal)
+{
+    const std::pair<std::int32_t, const char *> rows[] = {
+        {0, "0"}, {7, "7"}, {-7, "-7"}, {10, "10"}, {99, "99"}, {100, "100"},
+        {-1000000000, "-1000000000"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+    };
+    for (auto &[v, want] : rows) {
+        char buf[16];
+        *format_int(buf, v) = '\0';
+        EXPECT_STREQ(buf, want);
+    }
+}
+
+TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
+{
+    for (const char *yes : {"0\n", "  0\n", " 0 \n", "\t0\n", "0\t \n"})
+        EXPECT_TRUE(is_code_zero(yes)) << yes;
+    for (const char *no : {"0", "00\n", "+0\n", "-0\n", "0x\n", "O\n", "0.0\n", " \n", "\n",
+                           "0\r\n", "0\0\n", "10\n", "0 0\n"})
+        EXPECT_FALSE(is_code_zero(no)) << no;
+}
+
+} // namespace
