@@ -9,9 +9,9 @@ void output_begin(int fd);
 // Appends n bytes to the output.
 void output_put(const char *text, std::size_t n);
 
-// Returns space for at most n bytes (n no more than output_room_max) at the
-// end of the buffered output; output_commit then says how many were used.
-constexpr std::size_t output_room_max = 64;
+// Returns space for n bytes (n no more than output_room_max) at the end of
+// the buffered output; output_commit then says where the used part ends.
+constexpr std::size_t output_room_max = 4096;
 char *output_room(std::size_t n);
 void output_commit(char *room_end);
 

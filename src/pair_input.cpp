@@ -44,6 +44,26 @@ bool at_eof;         // nothing more will be read
 bool stopped;        // the run is over; read nothing more
 bool skip_rest;      // the last line was cut: drop through its LF first
 
+// For a line of n characters (n < 16, the LF counted): which bytes of the
+// input to keep, and the LF and NUL that end it.
+struct ShortLineMasks {
+    alignas(16) unsigned char keep[16][16];
+    alignas(16) unsigned char lf[16][16];
+};
+
+constexpr ShortLineMasks make_short_line_masks()
+{
+    ShortLineMasks m{};
+    for (int n = 1; n < 16; n++)
+        for (int i = 0; i < 16; i++) {
+            m.keep[n][i] = i < n - 1 ? 0xFF : 0;
+            m.lf[n][i] = i == n - 1 ? '\n' : 0;
+        }
+    return m;
+}
+
+constexpr ShortLineMasks short_line = make_short_line_masks();
+
 std::uint64_t bits_of(const char *p, char c)
 {
 #if defined(__SSE2__)
@@ -137,10 +157,27 @@ bool refill()
 // Copies n bytes of input from the buffer and terminates them.
 inline void take(char *buffer, std::size_t n)
 {
-    if (n <= 32)
-        std::memcpy(buffer, in_buf + pos, 32); // fixed size: two moves
-    else
-        std::memcpy(buffer, in_buf + pos, n);
+    std::memcpy(buffer, in_buf + pos, n);
+    buffer[n] = '\0';
+}
+
+// Takes the line at pos as n characters, the last of them its LF (which
+// stands in for a CR LF where there was one), and a NUL. A short line is
+// built in a register and stored at once, so that reading it back right
+// away does not stall on a mix of wide and narrow stores.
+inline void take_with_lf(char *buffer, std::size_t n)
+{
+#if defined(__SSE2__)
+    if (n <= 15) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in_buf + pos));
+        v = _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i *>(short_line.keep[n])));
+        v = _mm_or_si128(v, _mm_load_si128(reinterpret_cast<const __m128i *>(short_line.lf[n])));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer), v);
+        return;
+    }
+#endif
+    std::memcpy(buffer, in_buf + pos, n - 1);
+    buffer[n - 1] = '\n';
     buffer[n] = '\0';
 }
 
@@ -162,9 +199,8 @@ bool drop_rest()
     }
 }
 
-} // namespace
-
-bool read_line(char *buffer)
+// Every case of a line: a chunk to scan, a long line, a refill, the end.
+__attribute__((noinline)) bool read_line_slow(char *buffer)
 {
     if (stopped)
         return false;
@@ -176,9 +212,7 @@ bool read_line(char *buffer)
             std::size_t n = static_cast<std::size_t>(lf) + 1 - pos;
             bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
             if (n - crlf <= max_line) {
-                take(buffer, n - crlf);
-                if (crlf)
-                    buffer[n - 2] = '\n';
+                take_with_lf(buffer, n - crlf);
             } else {
                 // Longer than a buffer: its first 4095 characters stand
                 // for it, and the rest is dropped with it.
@@ -206,9 +240,36 @@ bool read_line(char *buffer)
     }
 }
 
+// The common case inline: the next LF is known and the line is short.
+inline __attribute__((always_inline)) bool next_line(char *buffer)
+{
+    while (mask == 0 && scan + 64 < end) {
+        scan += 64;
+        mask = chunk_mask(scan);
+    }
+    if (mask == 0)
+        return read_line_slow(buffer);
+    std::size_t lf = scan + static_cast<unsigned>(__builtin_ctzll(mask));
+    std::size_t n = lf + 1 - pos;
+    if (n > 16)
+        return read_line_slow(buffer);
+    bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
+    take_with_lf(buffer, n - crlf);
+    pos = lf + 1;
+    mask &= mask - 1;
+    return true;
+}
+
+} // namespace
+
+bool read_line(char *buffer)
+{
+    return next_line(buffer);
+}
+
 bool read_pair()
 {
-    return read_line(code_line) && read_line(value_line);
+    return next_line(code_line) && next_line(value_line);
 }
 
 void input_begin(int fd)
@@ -231,5 +292,9 @@ void input_leave_offset()
 
 void input_stop()
 {
+    // With no LF known and nothing left to scan, every read takes the slow
+    // path, which sees that the input has stopped.
     stopped = true;
+    mask = 0;
+    scan = end = pos;
 }

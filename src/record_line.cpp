@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char digit_pairs[] =
@@ -21,21 +25,27 @@ constexpr char digit_pairs[] =
 
 char *format_u64(char *p, std::uint64_t v)
 {
-    char tmp[24];
-    char *t = tmp + sizeof tmp;
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, digit_pairs + 2 * v, 2);
+        return p + 2;
+    }
+    unsigned n = 3;
+    for (std::uint64_t t = v / 1000; t != 0; t /= 10)
+        n++;
+    char *q = p + n;
     while (v >= 100) {
-        t -= 2;
-        std::memcpy(t, digit_pairs + 2 * (v % 100), 2);
+        q -= 2;
+        std::memcpy(q, digit_pairs + 2 * (v % 100), 2);
         v /= 100;
     }
-    if (v >= 10) {
-        t -= 2;
-        std::memcpy(t, digit_pairs + 2 * v, 2);
-    } else {
-        *--t = static_cast<char>('0' + v);
-    }
-    std::size_t n = static_cast<std::size_t>(tmp + sizeof tmp - t);
-    std::memcpy(p, t, n);
+    if (v >= 10)
+        std::memcpy(q - 2, digit_pairs + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
     return p + n;
 }
 
@@ -140,20 +150,73 @@ std::int32_t value_to_int(const char *text)
     return careful_value(s, negative);
 }
 
+#if defined(__SSE2__)
+std::int32_t value_of_line(const char *line)
+{
+    // The common form, read without a branch per digit: an optional "-",
+    // one to eight digits, then anything but an exponent. Without an "e"
+    // or "E" in the line, what follows the digits cannot change the value.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line));
+    unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    unsigned e = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    unsigned digit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+    unsigned negative = line[0] == '-';
+    // Digits from the sign on; the bit past the sixteenth stops the count.
+    unsigned n = static_cast<unsigned>(__builtin_ctz(~(digit >> negative)));
+    unsigned used = n + negative;
+    if (nul == 0 || (e & (nul ^ (nul - 1))) != 0 || n == 0 || used > 8)
+        return value_to_int(line);
+    // The sign and digits, the first in the lowest byte, are moved to the
+    // top; the sign is cleared, leaving an eight-digit number with leading
+    // zeros. No branch depends on the sign or the length.
+    std::uint64_t w = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
+    w = (w << (8 * (8 - used))) & (~std::uint64_t{0} << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0Fu;
+    w = (w * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    w = ((w & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+    std::int32_t r = static_cast<std::int32_t>(w);
+    std::int32_t sign = -static_cast<std::int32_t>(negative);
+    return (r ^ sign) - sign;
+}
+#else
+std::int32_t value_of_line(const char *line)
+{
+    return value_to_int(line);
+}
+#endif
+
 char *format_int(char *p, std::int32_t v)
 {
-    std::uint64_t u = static_cast<std::uint64_t>(v);
-    if (v < 0) {
-        *p++ = '-';
-        u = static_cast<std::uint64_t>(-static_cast<std::int64_t>(v));
-    }
-    return format_u64(p, u);
+    // The sign is written always and kept only for a negative value: signs
+    // come at random in a drawing, and a branch on them would be a guess.
+    std::uint32_t u = static_cast<std::uint32_t>(v);
+    std::uint32_t negative = u >> 31;
+    *p = '-';
+    p += negative;
+    u = (u ^ (0u - negative)) + negative;
+    if (u >= 100000000)
+        return format_u64(p, u);
+    // Eight digits at once, one a byte, the first in the lowest byte: split
+    // into halves of four digits, those into pairs, the pairs into digits,
+    // each step by a multiply and a shift in every lane together.
+    std::uint64_t x = (u / 10000) | static_cast<std::uint64_t>(u % 10000) << 32;
+    std::uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Fu;
+    x = q | (x - q * 100) << 16;
+    q = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+    x = q | (x - q * 10) << 8;
+    // Leading zeros are the low bytes; 8 bytes are stored, n of them count.
+    // The last digit always counts, so that 0 is written as "0".
+    unsigned zeros = static_cast<unsigned>(__builtin_ctzll(x | std::uint64_t{1} << 56)) / 8;
+    x = (x >> (8 * zeros)) | 0x3030303030303030u;
+    std::memcpy(p, &x, 8);
+    return p + 8 - zeros;
 }
 
 bool is_code_zero(const char *line)
 {
-    if (line[0] == '0' && line[1] == '\n')
-        return true;
     while (*line == ' ' || *line == '\t')
         line++;
     if (*line++ != '0')
@@ -162,6 +225,26 @@ bool is_code_zero(const char *line)
         line++;
     return *line == '\n';
 }
+
+namespace {
+
+// is_code_zero for a whole line buffer, of which the first 4 bytes may be
+// read whatever the line's length. Most writers pad group codes to three
+// columns: "  0" ends a record, and " 10" or "  8" are told apart from it
+// at once; everything else takes the general test.
+inline bool is_code_zero_line(const char *line)
+{
+    std::uint32_t w;
+    std::memcpy(&w, line, 4);
+    if (w == 0x0A302020u) // "  0\n"
+        return true;
+    unsigned tens = ((w >> 8) & 0xFF) - '1';
+    unsigned ones = ((w >> 16) & 0xFF) - '1';
+    bool other = ((w & 0xFFFF00FFu) == 0x0A300020u && tens < 9) || ((w & 0xFF00FFFFu) == 0x0A002020u && ones < 9);
+    return !other && is_code_zero(line);
+}
+
+} // namespace
 
 bool write_record_line()
 {
@@ -177,7 +260,7 @@ bool write_record_line()
     std::uint64_t value_count = 0;
     bool more = true;
 
-    while (!is_code_zero(code_line)) {
+    while (!is_code_zero_line(code_line)) {
         // Each value adds at most 13 characters: ", " and 11 for the number.
         if (capacity - length < 13) {
             std::size_t grown = capacity * 2;
@@ -197,7 +280,7 @@ bool write_record_line()
         char *p = text + length;
         *p++ = ',';
         *p++ = ' ';
-        length = static_cast<std::size_t>(format_int(p, value_to_int(value_line)) - text);
+        length = static_cast<std::size_t>(format_int(p, value_of_line(value_line)) - text);
         value_count++;
         if (!read_pair()) {
             more = false;
@@ -205,11 +288,19 @@ bool write_record_line()
         }
     }
 
-    char *p = output_room(output_room_max);
-    p = format_u64(p, value_count / 3);
-    output_commit(p);
-    output_put(text, length);
-    output_put(",\r\n", 3);
+    if (length <= 64) {
+        // The usual short line: fixed-size moves into the output.
+        char *p = output_room(24 + 64 + 4);
+        p = format_u64(p, value_count / 3);
+        std::memcpy(p, text, 64);
+        std::memcpy(p + length, ",\r\n", 4);
+        output_commit(p + length + 3);
+    } else {
+        char *p = output_room(24);
+        output_commit(format_u64(p, value_count / 3));
+        output_put(text, length);
+        output_put(",\r\n", 3);
+    }
     if (text != record_text)
         std::free(text);
     return more;

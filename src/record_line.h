@@ -8,6 +8,11 @@
 // no number.
 std::int32_t value_to_int(const char *text);
 
+// The same for the text of a whole line buffer (line_size bytes, of which
+// the first 16 may be read whatever the line's length): the common forms
+// are read faster.
+std::int32_t value_of_line(const char *line);
+
 // Writes the decimal form of v at p and returns the end (at most 11 bytes).
 char *format_int(char *p, std::int32_t v);
 
