@@ -33,9 +33,11 @@ unsigned below(unsigned n)
 
 std::string out;
 const char *eol = "\n";
+std::uint64_t lf_bytes; // the size written so far, were every line end an LF
 
 void pair(const char *code, const char *value)
 {
+    lf_bytes += std::strlen(code) + std::strlen(value) + 2;
     out += code;
     out += eol;
     out += value;
@@ -45,7 +47,7 @@ void pair(const char *code, const char *value)
 void number(const char *code)
 {
     char v[48];
-    switch (below(20)) {
+    switch (below(50)) {
     case 0:
         std::snprintf(v, sizeof v, "%d", static_cast<int>(below(2000)) - 1000);
         break;
@@ -54,6 +56,10 @@ void number(const char *code)
         break;
     case 2:
         std::snprintf(v, sizeof v, "0.0");
+        break;
+    case 3:
+    case 4:
+        std::snprintf(v, sizeof v, "%d", static_cast<int>(below(2000)) - 1000);
         break;
     default:
         std::snprintf(v, sizeof v, "%.6f", (static_cast<double>(below(200000000)) - 1e8) / 1e4);
@@ -64,13 +70,17 @@ void number(const char *code)
 
 const char *layers[] = {"0", "Walls", "Doors", "Windows", "Dimensions", "Text", "Hatch", "Outline"};
 
+// The type pair and the two pairs a record skips: a handle and a layer.
+// They draw no random numbers, so that the values of a drawing do not
+// depend on how they are split into records.
 void head(const char *type)
 {
+    static unsigned count;
     char handle[24];
-    std::snprintf(handle, sizeof handle, "%X", static_cast<unsigned>(next() & 0xFFFFF));
+    std::snprintf(handle, sizeof handle, "%X", 0x2A0 + count);
     pair("  0", type);
     pair("  5", handle);
-    pair("  8", layers[below(8)]);
+    pair("  8", layers[count++ % 8]);
 }
 
 void point(const char *x, const char *y, const char *z)
@@ -154,14 +164,13 @@ int main(int argc, char **argv)
                 flush();
         }
     } else {
+        // The size is counted with LF line ends, so that the CR LF form
+        // holds the same drawing.
         auto target = static_cast<std::uint64_t>(mib * 1048576.0);
-        std::uint64_t written = 0;
-        while (written + out.size() < target) {
+        while (lf_bytes < target) {
             entity();
-            if (out.size() > (1 << 20)) {
-                written += out.size();
+            if (out.size() > (1 << 20))
                 flush();
-            }
         }
     }
     pair("  0", "ENDSEC");

@@ -64,40 +64,43 @@ constexpr ShortLineMasks make_short_line_masks()
 
 constexpr ShortLineMasks short_line = make_short_line_masks();
 
-std::uint64_t bits_of(const char *p, char c)
+// The bytes of the 64 at p that equal the LF, and those that equal 26.
+inline void chunk_bits(const char *p, std::uint64_t &lf, std::uint64_t &z)
 {
 #if defined(__SSE2__)
-    const __m128i k = _mm_set1_epi8(c);
-    auto m = [&](int i) {
+    const __m128i k_lf = _mm_set1_epi8('\n');
+    const __m128i k_z = _mm_set1_epi8(26);
+    lf = z = 0;
+    for (int i = 0; i < 64; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
-    };
-    return m(0) | m(16) << 16 | m(32) << 32 | m(48) << 48;
+        lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_lf)))) << i;
+        z |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_z)))) << i;
+    }
 #else
-    std::uint64_t r = 0;
-    for (int i = 0; i < 64; i++)
-        r |= static_cast<std::uint64_t>(p[i] == c) << i;
-    return r;
+    lf = z = 0;
+    for (int i = 0; i < 64; i++) {
+        lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+        z |= static_cast<std::uint64_t>(p[i] == 26) << i;
+    }
 #endif
 }
 
 // The LFs of the chunk at base, limited to the input. A byte 26 found there
 // ends the input at that byte.
-std::uint64_t chunk_mask(std::size_t base)
+inline std::uint64_t chunk_mask(std::size_t base)
 {
-    const char *p = in_buf + base;
     std::size_t n = end - base;
     std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    if (ctrl_z_ends) {
-        std::uint64_t z = bits_of(p, 26) & valid;
-        if (z != 0) {
-            unsigned first = static_cast<unsigned>(__builtin_ctzll(z));
-            end = base + first;
-            at_eof = true;
-            valid = (std::uint64_t{1} << first) - 1;
-        }
+    std::uint64_t lf, z;
+    chunk_bits(in_buf + base, lf, z);
+    z &= valid;
+    if (z != 0 && ctrl_z_ends) {
+        unsigned first = static_cast<unsigned>(__builtin_ctzll(z));
+        end = base + first;
+        at_eof = true;
+        valid = (std::uint64_t{1} << first) - 1;
     }
-    return bits_of(p, '\n') & valid;
+    return lf & valid;
 }
 
 // Position of the next LF at or after pos, or -1 if [pos, end) has none.
