@@ -288,6 +288,14 @@ bool write_record_line()
         }
     }
 
+    // A record that a failure cut short is not written: it would look
+    // whole. One that the end of the input cut short is.
+    if (!more && run_status() != 0) {
+        if (text != record_text)
+            std::free(text);
+        return false;
+    }
+
     if (length <= 64) {
         // The usual short line: fixed-size moves into the output.
         char *p = output_room(24 + 64 + 4);

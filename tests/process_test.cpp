@@ -2,6 +2,7 @@
 // terminals and descriptors that fail.
 
 #include "memfd.h"
+#include "program.h"
 
 #include <chrono>
 #include <csignal>
@@ -19,129 +20,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Outcome {
-    int status = -1;     // exit status, or -1 if killed by a signal
-    int signal = 0;      // the signal that ended it
-    double seconds = 0;  // how long it ran
-    std::string err;     // what it wrote on standard error
-};
-
-struct Options {
-    int in = -1;                 // standard input, or -1 for none (closed)
-    int out = -1;                // standard output, or -1 for a memfd kept in out_text
-    bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
-    double limit = 20;           // seconds before it is killed as hung
-};
-
-Outcome run(const Options &o, std::string *out_text = nullptr)
-{
-    int out = o.out >= 0 ? o.out : memfd_with("");
-    int err = memfd_with("");
-    auto start = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, o.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        if (o.in >= 0)
-            dup2(o.in, 0);
-        else
-            close(0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execl(DXFINTS_BINARY, "dxfints", "ignored-argument", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    Outcome r;
-    int ws = 0;
-    for (;;) {
-        pid_t w = waitpid(pid, &ws, WNOHANG);
-        if (w == pid)
-            break;
-        if (std::chrono::duration<double>(Clock::now() - start).count() > o.limit) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &ws, 0);
-            ADD_FAILURE() << "dxfints did not end within " << o.limit << " s";
-            break;
-        }
-        usleep(1000);
-    }
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (WIFEXITED(ws))
-        r.status = WEXITSTATUS(ws);
-    else if (WIFSIGNALED(ws))
-        r.signal = WTERMSIG(ws);
-    r.err = contents_of(err);
-    close(err);
-    if (o.out < 0) {
-        if (out_text)
-            *out_text = contents_of(out);
-        close(out);
-    }
-    return r;
-}
-
-std::string file_text(const std::string &path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string s = fd >= 0 ? contents_of(fd) : std::string();
-    if (fd >= 0)
-        close(fd);
-    return s;
-}
-
 const char worked_example[] =
     "999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n62\n3\n"
     "10\n1.5\n20\n-2.7\n30\n0\n11\n4\n21\n5\n31\n6\n0\nENDSEC\n";
 const char worked_output[] = "2, 1, -2, 0, 4, 5, 6,\r\n";
 
-const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
-const char a_record[] = "0\nLINE\n8\nL\n62\n1\n10\n1.5\n20\n-2.7\n30\n0\n";
-
-// A thread that writes to a pipe, piece by piece, then closes it.
-struct Feeder {
-    int read_end = -1;
-    std::thread thread;
-
-    // pieces are written in turn with a pause between them; endless: the
-    // last piece is written again and again until the reader goes away.
-    Feeder(std::vector<std::string> pieces, int pause_ms, bool endless = false, bool keep_open = false)
-    {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0)
-            abort();
-        read_end = p[0];
-        int w = p[1];
-        thread = std::thread([=] {
-            auto put = [&](const std::string &s) {
-                std::size_t done = 0;
-                while (done < s.size()) {
-                    ssize_t n = write(w, s.data() + done, s.size() - done);
-                    if (n <= 0)
-                        return false;
-                    done += static_cast<std::size_t>(n);
-                }
-                return true;
-            };
-            for (std::size_t i = 0; i < pieces.size(); i++) {
-                if (i > 0 && pause_ms > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
-                if (!put(pieces[i]))
-                    break;
-            }
-            while (endless && put(pieces.back())) {
-            }
-            if (keep_open)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-            close(w);
-        });
-    }
-    ~Feeder()
-    {
-        close(read_end);
-        thread.join();
-    }
-};
 
 std::string endless_records()
 {

@@ -1,0 +1,150 @@
+// A test-only library, loaded with LD_PRELOAD into the real program, that
+// makes read(2) on descriptor 0 and write(2) on descriptor 1 misbehave as
+// DXFINTS_FAULT says:
+//
+//   one-byte    every call moves at most one byte
+//   short       every call moves a random part of what was asked, under 1000 bytes
+//   eintr       every other call fails with EINTR
+//   eagain      every call that would succeed fails with EAGAIN first
+//   eio:N       reads fail with EIO once N bytes have been read
+//   enospc:N    writes fail with ENOSPC once N bytes have been written
+//
+// When the program exits, the numbers of calls it made to each are written
+// to the file DXFINTS_FAULT_COUNT names, as "reads writes", so that a test
+// can tell that the library was in the way at all.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using io_fn = ssize_t (*)(int, void *, size_t);
+using write_fn = ssize_t (*)(int, const void *, size_t);
+
+enum Mode { none, one_byte, short_count, eintr, eagain, eio, enospc };
+
+Mode mode = none;
+std::uint64_t limit;
+std::uint64_t moved[2];
+unsigned long calls[2];
+bool fail_next[2] = {true, true};
+std::uint64_t seed = 12345;
+
+io_fn real_read;
+write_fn real_write;
+
+void setup()
+{
+    if (real_read)
+        return;
+    real_read = reinterpret_cast<io_fn>(dlsym(RTLD_NEXT, "read"));
+    real_write = reinterpret_cast<write_fn>(dlsym(RTLD_NEXT, "write"));
+    const char *m = getenv("DXFINTS_FAULT");
+    if (m == nullptr)
+        return;
+    if (std::strcmp(m, "one-byte") == 0)
+        mode = one_byte;
+    else if (std::strcmp(m, "short") == 0)
+        mode = short_count;
+    else if (std::strcmp(m, "eintr") == 0)
+        mode = eintr;
+    else if (std::strcmp(m, "eagain") == 0)
+        mode = eagain;
+    else if (std::strncmp(m, "eio:", 4) == 0)
+        mode = eio, limit = std::strtoull(m + 4, nullptr, 10);
+    else if (std::strncmp(m, "enospc:", 7) == 0)
+        mode = enospc, limit = std::strtoull(m + 7, nullptr, 10);
+}
+
+// How much of n this call moves, or -1 with errno set for a failure.
+ssize_t decide(int which, size_t n)
+{
+    calls[which]++;
+    switch (mode) {
+    case one_byte:
+        return n > 0 ? 1 : 0;
+    case short_count:
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return n > 0 ? static_cast<ssize_t>(1 + (seed >> 33) % (n < 997 ? n : 997)) : 0;
+    case eintr:
+    case eagain:
+        fail_next[which] = !fail_next[which];
+        if (!fail_next[which]) {
+            errno = mode == eintr ? EINTR : EAGAIN;
+            return -1;
+        }
+        return static_cast<ssize_t>(n);
+    case eio:
+    case enospc:
+        if ((mode == eio) == (which == 0)) {
+            if (moved[which] >= limit) {
+                errno = mode == eio ? EIO : ENOSPC;
+                return -1;
+            }
+            return static_cast<ssize_t>(n < limit - moved[which] ? n : limit - moved[which]);
+        }
+        return static_cast<ssize_t>(n);
+    default:
+        return static_cast<ssize_t>(n);
+    }
+}
+
+__attribute__((destructor)) void report()
+{
+    const char *path = getenv("DXFINTS_FAULT_COUNT");
+    if (path == nullptr || real_write == nullptr)
+        return;
+    char text[64];
+    int len = 0;
+    for (int which = 0; which < 2; which++) {
+        char digits[24];
+        int k = 0;
+        unsigned long v = calls[which];
+        do
+            digits[k++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) != 0);
+        while (k > 0)
+            text[len++] = digits[--k];
+        text[len++] = which == 0 ? ' ' : '\n';
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        real_write(fd, text, static_cast<size_t>(len));
+        close(fd);
+    }
+}
+
+} // namespace
+
+extern "C" ssize_t read(int fd, void *buf, size_t n)
+{
+    setup();
+    if (fd != 0 || mode == none)
+        return real_read(fd, buf, n);
+    ssize_t k = decide(0, n);
+    if (k < 0)
+        return -1;
+    ssize_t r = real_read(fd, buf, static_cast<size_t>(k));
+    if (r > 0)
+        moved[0] += static_cast<std::uint64_t>(r);
+    return r;
+}
+
+extern "C" ssize_t write(int fd, const void *buf, size_t n)
+{
+    setup();
+    if (fd != 1 || mode == none)
+        return real_write(fd, buf, n);
+    ssize_t k = decide(1, n);
+    if (k < 0)
+        return -1;
+    ssize_t r = real_write(fd, buf, static_cast<size_t>(k));
+    if (r > 0)
+        moved[1] += static_cast<std::uint64_t>(r);
+    return r;
+}

@@ -1,0 +1,135 @@
+// The built program with read(2) and write(2) misbehaving underneath it
+// (tests/fault_shim.cpp, loaded with LD_PRELOAD): slow and interrupted
+// I/O changes nothing; failing I/O stops it with status 1 and a message,
+// and what it wrote is a prefix of the whole output.
+
+#include "memfd.h"
+#include "program.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Input {
+    std::string name, text;
+};
+
+std::vector<Input> inputs()
+{
+    std::vector<Input> in;
+    std::string many = lead;
+    for (int i = 0; i < 12000; i++)
+        many += a_record;
+    many += "0\nENDSEC\n";
+    in.push_back({"12000 records over several reads and writes", many});
+    std::string crlf = std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n" + std::string(5000, '7') + "\n10\n1e3\n0\nENDSEC\n";
+    std::string::size_type at = 0;
+    while ((at = crlf.find('\n', at)) != std::string::npos) {
+        crlf.insert(at, "\r");
+        at += 2;
+    }
+    in.push_back({"CR LF and a long line", crlf});
+    for (const char *name : {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf"}) {
+        std::string text = file_text(std::string(DXFINTS_SHARED_DIR) + "/" + name);
+        if (!text.empty())
+            in.push_back({name, text});
+    }
+    return in;
+}
+
+struct Faulty {
+    Outcome outcome;
+    std::string out;
+    unsigned long reads = 0, writes = 0;
+};
+
+Faulty run_with_fault(const std::string &input, const std::string &fault)
+{
+    char count_path[] = "/tmp/dxfints-fault-XXXXXX";
+    int count_fd = mkstemp(count_path);
+    close(count_fd);
+    int in = memfd_with(input);
+    Faulty f;
+    f.outcome = run({in, -1, false, 60,
+                     {{"LD_PRELOAD", DXFINTS_FAULT_SHIM},
+                      {"DXFINTS_FAULT", fault},
+                      {"DXFINTS_FAULT_COUNT", count_path},
+                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}}},
+                    &f.out);
+    close(in);
+    std::FILE *c = std::fopen(count_path, "r");
+    if (c) {
+        if (std::fscanf(c, "%lu %lu", &f.reads, &f.writes) != 2)
+            f.reads = f.writes = 0;
+        std::fclose(c);
+    }
+    unlink(count_path);
+    return f;
+}
+
+std::string clean_output(const std::string &input)
+{
+    int in = memfd_with(input);
+    std::string out;
+    Outcome o = run({in}, &out);
+    close(in);
+    EXPECT_EQ(o.status, 0);
+    return out;
+}
+
+TEST(Faults, SlowAndInterruptedIoChangesNothing)
+{
+    for (const Input &input : inputs()) {
+        std::string want = clean_output(input.text);
+        for (const char *fault : {"one-byte", "short", "eintr", "eagain"}) {
+            if (std::string(fault) == "one-byte" && input.text.size() > 100000)
+                continue; // a byte a call: the small inputs show it well enough
+            Faulty f = run_with_fault(input.text, fault);
+            EXPECT_TRUE(f.out == want) << fault << " on " << input.name;
+            EXPECT_EQ(f.outcome.status, 0) << fault << " on " << input.name;
+            EXPECT_EQ(f.outcome.err, "") << fault << " on " << input.name;
+            EXPECT_GT(f.reads, 0u) << fault << " on " << input.name << ": the shim saw no reads";
+            EXPECT_GT(f.writes, 0u) << fault << " on " << input.name << ": the shim saw no writes";
+        }
+    }
+}
+
+TEST(Faults, AReadErrorStopsWithWholeLinesOnly)
+{
+    for (const Input &input : inputs()) {
+        std::string want = clean_output(input.text);
+        for (std::size_t after : {std::size_t{0}, std::size_t{100}, std::size_t{5000}, input.text.size() / 2}) {
+            Faulty f = run_with_fault(input.text, "eio:" + std::to_string(after));
+            std::string where = input.name + ", EIO after " + std::to_string(after) + " bytes";
+            EXPECT_EQ(f.outcome.status, 1) << where;
+            EXPECT_EQ(f.outcome.err, "dxfints: cannot read standard input: Input/output error\n") << where;
+            EXPECT_EQ(want.compare(0, f.out.size(), f.out), 0) << where << ": not a prefix";
+            EXPECT_TRUE(f.out.empty() || f.out.back() == '\n') << where << ": a line cut short";
+            EXPECT_GT(f.reads, 0u) << where;
+        }
+    }
+}
+
+TEST(Faults, AWriteErrorStopsWithAPrefix)
+{
+    for (const Input &input : inputs()) {
+        std::string want = clean_output(input.text);
+        for (std::size_t after : {std::size_t{0}, std::size_t{7}, want.size() / 2, want.size()}) {
+            Faulty f = run_with_fault(input.text, "enospc:" + std::to_string(after));
+            std::string where = input.name + ", ENOSPC after " + std::to_string(after) + " bytes";
+            EXPECT_EQ(f.out, want.substr(0, after)) << where;
+            if (after < want.size()) {
+                EXPECT_EQ(f.outcome.status, 1) << where;
+                EXPECT_EQ(f.outcome.err, "dxfints: cannot write standard output: No space left on device\n") << where;
+            } else {
+                EXPECT_EQ(f.outcome.status, 0) << where;
+            }
+            EXPECT_GT(f.writes, 0u) << where;
+        }
+    }
+}
+
+} // namespace
