@@ -4,8 +4,11 @@
 #include "memfd.h"
 #include "program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -245,6 +248,68 @@ TEST_F(Process, TakesByte26AsEndOfFileOnlyOffATerminal)
     close(master);
     EXPECT_EQ(out, "0, 8, 5,\r\n");
     EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Gigabytes of records through a pipe: every record comes out, and the
+// program's memory does not grow with its input.
+TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
+{
+    const char *gib_setting = getenv("DXFINTS_HUGE_GIB");
+    double gib = gib_setting ? atof(gib_setting) : 4.0;
+    std::string chunk;
+    for (int i = 0; i < 20000; i++)
+        chunk += a_record;
+    const std::uint64_t chunks = static_cast<std::uint64_t>(gib * 1073741824.0 / static_cast<double>(chunk.size())) + 1;
+
+    auto convert = [&](std::uint64_t n, std::uint64_t *lines) {
+        int inp[2], outp[2];
+        if (pipe2(inp, O_CLOEXEC) != 0 || pipe2(outp, O_CLOEXEC) != 0)
+            abort();
+        std::thread writer([&] {
+            auto put = [&](const std::string &s) {
+                for (std::size_t done = 0; done < s.size();) {
+                    ssize_t k = write(inp[1], s.data() + done, s.size() - done);
+                    if (k <= 0)
+                        return;
+                    done += static_cast<std::size_t>(k);
+                }
+            };
+            put(lead);
+            for (std::uint64_t i = 0; i < n; i++)
+                put(chunk);
+            put("0\nENDSEC\n");
+            close(inp[1]);
+        });
+        std::thread reader([&] {
+            static char buf[1 << 16];
+            ssize_t k;
+            *lines = 0;
+            while ((k = read(outp[0], buf, sizeof buf)) > 0)
+                *lines += static_cast<std::uint64_t>(std::count(buf, buf + k, '\n'));
+        });
+        Outcome o = run({inp[0], outp[1], false, 600});
+        close(outp[1]);
+        close(inp[0]);
+        writer.join();
+        reader.join();
+        close(outp[0]);
+        EXPECT_EQ(o.status, 0);
+        return o.peak_kib;
+    };
+
+    std::uint64_t small_lines = 0, huge_lines = 0;
+    long small_peak = convert(1, &small_lines);
+    long huge_peak = convert(chunks, &huge_lines);
+    EXPECT_EQ(small_lines, 20000u);
+    EXPECT_EQ(huge_lines, chunks * 20000u);
+    EXPECT_LT(huge_peak - small_peak, 512) << "peak " << huge_peak << " KiB against " << small_peak << " KiB";
+#ifndef DXFINTS_SANITIZED
+    EXPECT_LT(huge_peak, 4096);
+#endif
 }
 
 } // namespace

@@ -1,0 +1,129 @@
+// libFuzzer target: the whole conversion, as the program runs it, on the
+// fuzzer's bytes as standard input. Besides the sanitizers' checks, it
+// holds the output to what no input may break:
+//   - every line is a record line: the triple count, ", " and an integer
+//     for each value, then "," and CR LF; integers in plain 32-bit decimal;
+//   - the count is the number of values divided by 3;
+//   - nothing after the ENDSEC pair counts: where the run stopped before
+//     the end of the input, the input cut there gives the same output.
+
+#include "section_driver.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+int file_with(const std::uint8_t *data, std::size_t size)
+{
+    int fd = memfd_create("dxfints-fuzz", MFD_CLOEXEC);
+    if (fd < 0)
+        abort();
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            abort();
+        done += static_cast<std::size_t>(n);
+    }
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string contents(int fd)
+{
+    std::string s;
+    char buf[65536];
+    lseek(fd, 0, SEEK_SET);
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+// Converts size bytes; returns the output and where reading stopped.
+std::string convert(const std::uint8_t *data, std::size_t size, off_t *stopped_at)
+{
+    int in = file_with(data, size);
+    int out = memfd_create("dxfints-fuzz-out", MFD_CLOEXEC);
+    if (convert_section(in, out) != 0)
+        abort(); // in-memory files do not fail
+    *stopped_at = lseek(in, 0, SEEK_CUR);
+    std::string s = contents(out);
+    close(in);
+    close(out);
+    return s;
+}
+
+[[noreturn]] void broken(const char *what, const std::string &line)
+{
+    std::fprintf(stderr, "record line broken: %s: \"%.200s\"\n", what, line.c_str());
+    abort();
+}
+
+// Reads a plain decimal at p (a "-" only before a digit other than 0, no
+// leading zeros, no more than 19 digits); false if there is none.
+bool integer(const char *&p, long long &v)
+{
+    bool negative = *p == '-';
+    const char *d = p + negative;
+    if (*d < '0' || *d > '9' || (*d == '0' && (negative || (d[1] >= '0' && d[1] <= '9'))))
+        return false;
+    v = 0;
+    int digits = 0;
+    for (; *d >= '0' && *d <= '9'; d++)
+        if (++digits > 19)
+            return false;
+        else
+            v = v * 10 + (*d - '0');
+    v = negative ? -v : v;
+    p = d;
+    return true;
+}
+
+void check_record_lines(const std::string &out)
+{
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find("\r\n", start);
+        if (end == std::string::npos)
+            broken("no CR LF at the end", out.substr(start));
+        std::string line = out.substr(start, end - start);
+        const char *p = line.c_str();
+        long long count;
+        if (!integer(p, count) || count < 0)
+            broken("no triple count", line);
+        long long values = 0, v;
+        while (p[0] == ',' && p[1] == ' ') {
+            p += 2;
+            if (!integer(p, v) || v < INT32_MIN || v > INT32_MAX)
+                broken("a value that is not a 32-bit integer", line);
+            values++;
+        }
+        if (std::strcmp(p, ",") != 0)
+            broken("not ended by a comma", line);
+        if (count != values / 3)
+            broken("a wrong triple count", line);
+        start = end + 2;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    off_t stopped_at = 0;
+    std::string out = convert(data, size, &stopped_at);
+    check_record_lines(out);
+    if (stopped_at >= 0 && static_cast<std::size_t>(stopped_at) < size) {
+        off_t again = 0;
+        if (convert(data, static_cast<std::size_t>(stopped_at), &again) != out)
+            abort(); // something after the end of the section changed the output
+    }
+    return 0;
+}
