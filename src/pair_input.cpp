@@ -1,6 +1,8 @@
-// Pair input. One read(2) loop over a fixed buffer; line ends are found 64
-// bytes at a time as a bit mask, so that the cost of a short line is a few
-// instructions rather than a call.
+// Pair input. One read(2) loop over a fixed buffer. After each read the
+// new bytes are scanned 64 at a time, and the places of their LFs written
+// to a list in order, so that taking a line costs a load from that list
+// rather than a search: no call, no branch on how long the line is, and
+// no wait on the line before it.
 //
 // The buffer always holds the unconsumed input [pos, end). A line that has
 // no LF yet is moved to the front before the next read, so a line of up to
@@ -38,8 +40,11 @@ bool ctrl_z_ends;    // byte 26 ends the input (not on a character device)
 std::size_t pos;     // first unconsumed byte
 std::size_t end;     // end of the input in the buffer (a byte 26 cuts it)
 std::size_t filled;  // end of what read(2) put in the buffer
-std::size_t scan;    // start of the 64-byte chunk that mask describes
-std::uint64_t mask;  // LFs of that chunk not yet consumed
+// The places of the LFs in [pos, end), from lf_at[lf_next] to
+// lf_at[lf_count - 1]; 64 spare entries take the scan's fixed-size writes.
+std::uint32_t lf_at[line_size + block_size + 64];
+std::size_t lf_next;
+std::size_t lf_count;
 bool at_eof;         // nothing more will be read
 bool stopped;        // the run is over; read nothing more
 bool skip_rest;      // the last line was cut: drop through its LF first
@@ -85,34 +90,47 @@ inline void chunk_bits(const char *p, std::uint64_t &lf, std::uint64_t &z)
 #endif
 }
 
-// The LFs of the chunk at base, limited to the input. A byte 26 found there
-// ends the input at that byte.
-inline std::uint64_t chunk_mask(std::size_t base)
+inline unsigned count_bits(std::uint64_t x)
 {
-    std::size_t n = end - base;
-    std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-    std::uint64_t lf, z;
-    chunk_bits(in_buf + base, lf, z);
-    z &= valid;
-    if (z != 0 && ctrl_z_ends) {
-        unsigned first = static_cast<unsigned>(__builtin_ctzll(z));
-        end = base + first;
-        at_eof = true;
-        valid = (std::uint64_t{1} << first) - 1;
-    }
-    return lf & valid;
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-// Position of the next LF at or after pos, or -1 if [pos, end) has none.
-inline std::ptrdiff_t next_lf()
+// Lists the LFs of [from, end), which follow every LF listed so far. A
+// byte 26 found there ends the input at that byte.
+void list_lines(std::size_t from)
 {
-    while (mask == 0) {
-        scan += 64;
-        if (scan >= end)
-            return -1;
-        mask = chunk_mask(scan);
+    for (std::size_t base = from; base < end; base += 64) {
+        std::size_t n = end - base;
+        std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        std::uint64_t lf, z;
+        chunk_bits(in_buf + base, lf, z);
+        z &= valid;
+        if (z != 0 && ctrl_z_ends) {
+            unsigned first = static_cast<unsigned>(__builtin_ctzll(z));
+            end = base + first;
+            at_eof = true;
+            valid = (std::uint64_t{1} << first) - 1;
+        }
+        lf &= valid;
+        // Sixteen places are written whatever the count, which lines of a
+        // few characters seldom pass; the bit forced in keeps each count
+        // of trailing zeros defined once the real ones are used up.
+        std::uint32_t *out = lf_at + lf_count;
+        unsigned count = count_bits(lf);
+        std::uint64_t m = lf;
+        for (int i = 0; i < 16; i++) {
+            out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)));
+            m &= m - 1;
+        }
+        for (unsigned i = 16; i < count; i++) {
+            out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m)));
+            m &= m - 1;
+        }
+        lf_count += count;
     }
-    return static_cast<std::ptrdiff_t>(scan + static_cast<unsigned>(__builtin_ctzll(mask)));
 }
 
 // Moves the unconsumed bytes (they hold no LF) to the front and reads more
@@ -152,8 +170,8 @@ bool refill()
         return false;
     }
     // The kept bytes hold no LF and no byte 26: scan from the new ones.
-    scan = keep;
-    mask = chunk_mask(scan);
+    lf_next = lf_count = 0;
+    list_lines(keep);
     return true;
 }
 
@@ -188,18 +206,14 @@ inline void take_with_lf(char *buffer, std::size_t n)
 // first.
 bool drop_rest()
 {
-    for (;;) {
-        std::ptrdiff_t lf = next_lf();
-        if (lf >= 0) {
-            pos = static_cast<std::size_t>(lf) + 1;
-            mask &= mask - 1;
-            skip_rest = false;
-            return true;
-        }
+    while (lf_next == lf_count) {
         pos = end;
         if (!refill())
             return false;
     }
+    pos = lf_at[lf_next++] + std::size_t{1};
+    skip_rest = false;
+    return true;
 }
 
 // Every case of a line: a chunk to scan, a long line, a refill, the end.
@@ -210,9 +224,9 @@ __attribute__((noinline)) bool read_line_slow(char *buffer)
     if (skip_rest && !drop_rest())
         return false;
     for (;;) {
-        std::ptrdiff_t lf = next_lf();
-        if (lf >= 0) {
-            std::size_t n = static_cast<std::size_t>(lf) + 1 - pos;
+        if (lf_next < lf_count) {
+            std::size_t lf = lf_at[lf_next++];
+            std::size_t n = lf + 1 - pos;
             bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
             if (n - crlf <= max_line) {
                 take_with_lf(buffer, n - crlf);
@@ -221,8 +235,7 @@ __attribute__((noinline)) bool read_line_slow(char *buffer)
                 // for it, and the rest is dropped with it.
                 take(buffer, max_line);
             }
-            pos = static_cast<std::size_t>(lf) + 1;
-            mask &= mask - 1;
+            pos = lf + 1;
             return true;
         }
         // No LF in what is buffered. 4096 bytes without one make a line
@@ -243,24 +256,21 @@ __attribute__((noinline)) bool read_line_slow(char *buffer)
     }
 }
 
-// The common case inline: the next LF is known and the line is short.
+// The common case inline: the next LF is listed and the line is short.
 inline __attribute__((always_inline)) bool next_line(char *buffer)
 {
-    while (mask == 0 && scan + 64 < end) {
-        scan += 64;
-        mask = chunk_mask(scan);
+    if (lf_next < lf_count) {
+        std::size_t lf = lf_at[lf_next];
+        std::size_t n = lf + 1 - pos;
+        if (n <= 16) {
+            bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
+            take_with_lf(buffer, n - crlf);
+            pos = lf + 1;
+            lf_next++;
+            return true;
+        }
     }
-    if (mask == 0)
-        return read_line_slow(buffer);
-    std::size_t lf = scan + static_cast<unsigned>(__builtin_ctzll(mask));
-    std::size_t n = lf + 1 - pos;
-    if (n > 16)
-        return read_line_slow(buffer);
-    bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
-    take_with_lf(buffer, n - crlf);
-    pos = lf + 1;
-    mask &= mask - 1;
-    return true;
+    return read_line_slow(buffer);
 }
 
 } // namespace
@@ -280,8 +290,8 @@ void input_begin(int fd)
     in_fd = fd;
     struct stat st;
     ctrl_z_ends = !(fstat(fd, &st) == 0 && S_ISCHR(st.st_mode));
-    pos = end = filled = scan = 0;
-    mask = 0;
+    pos = end = filled = 0;
+    lf_next = lf_count = 0;
     at_eof = stopped = skip_rest = false;
     code_line[0] = value_line[0] = '\0';
 }
@@ -295,9 +305,8 @@ void input_leave_offset()
 
 void input_stop()
 {
-    // With no LF known and nothing left to scan, every read takes the slow
-    // path, which sees that the input has stopped.
+    // With no LF listed, every read takes the slow path, which sees that
+    // the input has stopped.
     stopped = true;
-    mask = 0;
-    scan = end = pos;
+    lf_next = lf_count = 0;
 }

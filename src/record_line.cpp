@@ -150,14 +150,19 @@ std::int32_t value_to_int(const char *text)
     return careful_value(s, negative);
 }
 
-#if defined(__SSE2__)
-std::int32_t value_of_line(const char *line)
+char *put_value(char *p, const char *line)
 {
-    // The common form, read without a branch per digit: an optional "-",
-    // one to eight digits, then anything but an exponent. Without an "e"
-    // or "E" in the line, what follows the digits cannot change the value.
+#if defined(__SSE2__)
+    // The common form, copied rather than converted: an optional "-", one
+    // to eight digits, then anything but an exponent. Without an "e" or
+    // "E" in the line, what follows the digits cannot change the value,
+    // and the integer part's decimal form is those digits without their
+    // leading zeros; "-0.5" and "0.0" give "0".
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line));
-    unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    auto bits = [&](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    };
+    unsigned nul = bits('\0');
     unsigned e = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
     const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -166,27 +171,20 @@ std::int32_t value_of_line(const char *line)
     unsigned negative = line[0] == '-';
     // Digits from the sign on; the bit past the sixteenth stops the count.
     unsigned n = static_cast<unsigned>(__builtin_ctz(~(digit >> negative)));
-    unsigned used = n + negative;
-    if (nul == 0 || (e & (nul ^ (nul - 1))) != 0 || n == 0 || used > 8)
-        return value_to_int(line);
-    // The sign and digits, the first in the lowest byte, are moved to the
-    // top; the sign is cleared, leaving an eight-digit number with leading
-    // zeros. No branch depends on the sign or the length.
-    std::uint64_t w = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
-    w = (w << (8 * (8 - used))) & (~std::uint64_t{0} << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0Fu;
-    w = (w * 2561) >> 8;
-    w = ((w & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
-    w = ((w & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
-    std::int32_t r = static_cast<std::int32_t>(w);
-    std::int32_t sign = -static_cast<std::int32_t>(negative);
-    return (r ^ sign) - sign;
-}
-#else
-std::int32_t value_of_line(const char *line)
-{
-    return value_to_int(line);
-}
+    if (nul != 0 && (e & (nul ^ (nul - 1))) == 0 && n != 0 && n + negative <= 8) {
+        unsigned zeros = static_cast<unsigned>(__builtin_ctz(~(bits('0') >> negative))); // at most n
+        unsigned all_zero = zeros == n;
+        zeros -= all_zero;
+        unsigned sign = negative & (all_zero ^ 1);
+        std::uint64_t w = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
+        w = w >> (8 * (negative + zeros));
+        w = (w << (8 * sign)) | (sign * std::uint64_t{'-'});
+        std::memcpy(p, &w, 8);
+        return p + (n - zeros) + sign;
+    }
 #endif
+    return format_int(p, value_to_int(line));
+}
 
 char *format_int(char *p, std::int32_t v)
 {
@@ -280,7 +278,7 @@ bool write_record_line()
         char *p = text + length;
         *p++ = ',';
         *p++ = ' ';
-        length = static_cast<std::size_t>(format_int(p, value_of_line(value_line)) - text);
+        length = static_cast<std::size_t>(put_value(p, value_line) - text);
         value_count++;
         if (!read_pair()) {
             more = false;

@@ -8,10 +8,11 @@
 // no number.
 std::int32_t value_to_int(const char *text);
 
-// The same for the text of a whole line buffer (line_size bytes, of which
-// the first 16 may be read whatever the line's length): the common forms
-// are read faster.
-std::int32_t value_of_line(const char *line);
+// Writes at p the decimal form of value_to_int of a whole line buffer
+// (line_size bytes, of which the first 16 may be read whatever the line's
+// length) and returns the end; the common forms are copied, not converted.
+// It may store up to 8 bytes past the end it returns, 11 in all.
+char *put_value(char *p, const char *line);
 
 // Writes the decimal form of v at p and returns the end (at most 11 bytes).
 char *format_int(char *p, std::int32_t v);

@@ -1,6 +1,7 @@
 #include "record_line.h"
 
 #include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -47,6 +48,47 @@ TEST(ValueToInt, ReadsEachFormExactly)
 {
     for (const Case &c : cases)
         EXPECT_EQ(value_to_int(c.text), c.want) << "value line \"" << c.text << "\"";
+}
+
+// put_value copies the common forms instead of converting them; what it
+// writes must be what converting would write. The line sits in a buffer
+// whose bytes after its NUL are digits, which must not count.
+std::string converted(const std::string &line)
+{
+    char out[16];
+    return std::string(out, static_cast<std::size_t>(format_int(out, value_to_int(line.c_str())) - out));
+}
+
+std::string copied(const std::string &line)
+{
+    static char buffer[4096];
+    std::memset(buffer, '9', sizeof buffer);
+    std::memcpy(buffer, line.c_str(), line.size() + 1);
+    char out[32];
+    return std::string(out, static_cast<std::size_t>(put_value(out, buffer) - out));
+}
+
+TEST(PutValue, WritesWhatConvertingWrites)
+{
+    for (const Case &c : cases)
+        EXPECT_EQ(copied(c.text), converted(c.text)) << "value line \"" << c.text << "\"";
+    for (const char *text : {"-0\n", "-0.0\n", "-00000\n", "00000001\n", "-0000001\n", "12345678\n",
+                             "-1234567\n", "-12345678\n", "123456789\n", "0.0\n", "-0.000001\n",
+                             "-2829.453500\n", "7.395230e-04\n", "1234567\r\n", "12\t\n", "-\n"})
+        EXPECT_EQ(copied(text), converted(text)) << "value line \"" << text << "\"";
+    // Random lines from the characters numbers are made of.
+    const char alphabet[] = "0123456789000-+.eE \n";
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 200000; i++) {
+        std::string line;
+        seed = seed * 1103515245 + 12345;
+        int len = static_cast<int>((seed >> 16) % 15);
+        for (int k = 0; k < len; k++) {
+            seed = seed * 1103515245 + 12345;
+            line += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        ASSERT_EQ(copied(line), converted(line)) << "value line \"" << line << "\"";
+    }
 }
 
 TEST(ValueToInt, StopsAtNul)
