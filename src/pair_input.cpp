@@ -41,7 +41,7 @@ std::size_t pos;     // first unconsumed byte
 std::size_t end;     // end of the input in the buffer (a byte 26 cuts it)
 std::size_t filled;  // end of what read(2) put in the buffer
 // The places of the LFs in [pos, end), from lf_at[lf_next] to
-// lf_at[lf_count - 1]; 64 spare entries take the scan's fixed-size writes.
+// lf_at[lf_count - 1]; spare entries take the scan's fixed-size writes.
 std::uint32_t lf_at[line_size + block_size + 64];
 std::size_t lf_next;
 std::size_t lf_count;
@@ -115,17 +115,18 @@ void list_lines(std::size_t from)
             valid = (std::uint64_t{1} << first) - 1;
         }
         lf &= valid;
-        // Sixteen places are written whatever the count, which lines of a
-        // few characters seldom pass; the bit forced in keeps each count
-        // of trailing zeros defined once the real ones are used up.
+        // Twelve places are written whatever the count, which lines of
+        // seven or eight characters, the usual, seldom pass; the bit forced
+        // in keeps each count of trailing zeros defined once the real ones
+        // are used up.
         std::uint32_t *out = lf_at + lf_count;
         unsigned count = count_bits(lf);
         std::uint64_t m = lf;
-        for (int i = 0; i < 16; i++) {
+        for (int i = 0; i < 12; i++) {
             out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)));
             m &= m - 1;
         }
-        for (unsigned i = 16; i < count; i++) {
+        for (unsigned i = 12; i < count; i++) {
             out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m)));
             m &= m - 1;
         }

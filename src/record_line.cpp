@@ -244,7 +244,7 @@ inline bool is_code_zero_line(const char *line)
 
 } // namespace
 
-bool write_record_line()
+__attribute__((flatten)) bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
     // the first one tested. A record cut short here writes nothing.
