@@ -45,6 +45,7 @@ std::size_t filled;  // end of what read(2) put in the buffer
 std::uint32_t lf_at[line_size + block_size + 64];
 std::size_t lf_next;
 std::size_t lf_count;
+constexpr std::uint32_t no_lf = UINT32_MAX;
 bool at_eof;         // nothing more will be read
 bool stopped;        // the run is over; read nothing more
 bool skip_rest;      // the last line was cut: drop through its LF first
@@ -173,6 +174,7 @@ bool refill()
     // The kept bytes hold no LF and no byte 26: scan from the new ones.
     lf_next = lf_count = 0;
     list_lines(keep);
+    lf_at[lf_count] = no_lf;
     return true;
 }
 
@@ -257,14 +259,16 @@ __attribute__((noinline)) bool read_line_slow(char *buffer)
     }
 }
 
-// The common case inline: the next LF is listed and the line is short.
+// The common case inline: the next LF is listed and the line, without a
+// CR before it, is shorter than 16 characters. Past the last LF listed
+// stands no_lf, which makes any line look too long.
 inline __attribute__((always_inline)) bool next_line(char *buffer)
 {
-    if (lf_next < lf_count) {
-        std::size_t lf = lf_at[lf_next];
-        std::size_t n = lf + 1 - pos;
-        if (n <= 16) {
-            bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
+    std::size_t lf = lf_at[lf_next];
+    std::size_t n = lf + 1 - pos;
+    if (n <= 16) {
+        std::size_t crlf = n >= 2 && in_buf[lf - 1] == '\r';
+        if (n - crlf <= 15) {
             take_with_lf(buffer, n - crlf);
             pos = lf + 1;
             lf_next++;
@@ -293,6 +297,7 @@ void input_begin(int fd)
     ctrl_z_ends = !(fstat(fd, &st) == 0 && S_ISCHR(st.st_mode));
     pos = end = filled = 0;
     lf_next = lf_count = 0;
+    lf_at[0] = no_lf;
     at_eof = stopped = skip_rest = false;
     code_line[0] = value_line[0] = '\0';
 }
@@ -310,4 +315,5 @@ void input_stop()
     // the input has stopped.
     stopped = true;
     lf_next = lf_count = 0;
+    lf_at[0] = no_lf;
 }
