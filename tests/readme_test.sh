@@ -38,6 +38,15 @@ drawings=$(ls "$work"/drawings/*.dxf | wc -l)
 fail=0 count=0
 for block in "$work"/block*.sh; do
   count=$((count + 1))
+  if grep -q '^ *parallel ' "$block" && ! command -v parallel > /dev/null; then
+    # A fresh machine has no GNU parallel; CI installs it.
+    if [ "${CI:-}" = true ]; then
+      echo "FAIL: $(basename "$block") needs GNU parallel"; fail=1
+    else
+      echo "skipped: $(basename "$block"), GNU parallel is not installed"
+    fi
+    continue
+  fi
   rm -f "$work"/drawings/*.txt
   (cd "$work" && PATH="$work/bin:$PATH" HOME="$work/home" bash -e "$block" > "$work/out" 2> "$work/err")
   status=$?
