@@ -78,6 +78,13 @@ TEST(ReadLine, IsTheSameAcrossReadBoundaries)
                 input += std::string(4200, 'L') + "\r\n";
                 want.push_back(std::string(4095, 'L'));
             }
+            if (want.size() % 5003 == 0) {
+                // a run of the shortest lines: many line ends to a chunk
+                for (int i = 0; i < 300; i++) {
+                    input += i % 3 ? "0\n" : "\n";
+                    want.push_back(i % 3 ? "0\n" : "\n");
+                }
+            }
         }
         Lines got = lines_of(input);
         ASSERT_EQ(got.size(), want.size()) << "shift " << shift;
