@@ -1,8 +1,8 @@
 // Pair input. One read(2) loop over a fixed buffer. After each read the
 // new bytes are scanned 64 at a time, and the places of their LFs written
 // to a list in order, so that taking a line costs a load from that list
-// rather than a search: no call, no branch on how long the line is, and
-// no wait on the line before it.
+// rather than a search, and no line waits on the search for the one
+// before it.
 //
 // The buffer always holds the unconsumed input [pos, end). A line that has
 // no LF yet is moved to the front before the next read, so a line of up to
@@ -219,7 +219,8 @@ bool drop_rest()
     return true;
 }
 
-// Every case of a line: a chunk to scan, a long line, a refill, the end.
+// Every other case of a line: a long one, one that needs a read first, the
+// last one, and the end.
 __attribute__((noinline)) bool read_line_slow(char *buffer)
 {
     if (stopped)
