@@ -224,13 +224,10 @@ bool is_code_zero(const char *line)
     return *line == '\n';
 }
 
-namespace {
-
-// is_code_zero for a whole line buffer, of which the first 4 bytes may be
-// read whatever the line's length. Most writers pad group codes to three
-// columns: "  0" ends a record, and " 10" or "  8" are told apart from it
-// at once; everything else takes the general test.
-inline bool is_code_zero_line(const char *line)
+// Most writers pad group codes to three columns: "  0" ends a record, and
+// " 10" or "  8" are told apart from it at once; everything else takes the
+// general test.
+bool is_code_zero_line(const char *line)
 {
     std::uint32_t w;
     std::memcpy(&w, line, 4);
@@ -241,8 +238,6 @@ inline bool is_code_zero_line(const char *line)
     bool other = ((w & 0xFFFF00FFu) == 0x0A300020u && tens < 9) || ((w & 0xFF00FFFFu) == 0x0A002020u && ones < 9);
     return !other && is_code_zero(line);
 }
-
-} // namespace
 
 __attribute__((flatten)) bool write_record_line()
 {
