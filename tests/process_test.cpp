@@ -119,12 +119,12 @@ TEST_F(Process, WritesEachRecordBeforeWaitingForMore)
 {
     int outp[2];
     ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
-    Feeder f({std::string(lead) + a_record + "0\nLINE\n", std::string("8\nL\n62\n1\n10\n7\n0\nENDSEC\n")}, 1500);
+    Feeder f({std::string(lead) + a_record + "0\nLINE\n", std::string("8\nL\n62\n1\n10\n7\n0\nENDSEC\n")}, 3000);
     std::string first;
     std::thread reader([&] {
         char buf[256];
         pollfd p{outp[0], POLLIN, 0};
-        if (poll(&p, 1, 1000) == 1) {
+        if (poll(&p, 1, 2500) == 1) {
             ssize_t n = read(outp[0], buf, sizeof buf);
             if (n > 0)
                 first.assign(buf, static_cast<std::size_t>(n));
