@@ -1,10 +1,8 @@
-// Record lines collect in one fixed buffer and go out in large writes. The
-// buffer is also emptied whenever the input side is about to wait, so that
-// a slow producer's records come out as they arrive.
+// Output collects in one fixed buffer and goes out in large writes. The
+// reader empties it whenever it is about to wait, so that what a slow
+// producer's input gives comes out as it arrives.
 
 #include "output.h"
-
-#include "pair_input.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +18,7 @@ std::size_t out_len;
 int out_fd = 1;
 bool out_failed;
 int status;
+const char *program_name = "dxfints";
 
 // Waits until fd is ready for events; a failed poll is left to the next
 // read or write to report.
@@ -53,7 +52,6 @@ void fail_output(int err)
         mark_failure();
     else
         report_failure("cannot write standard output", err);
-    input_stop();
 }
 
 void write_all(const char *p, std::size_t n)
@@ -75,8 +73,9 @@ void write_all(const char *p, std::size_t n)
 
 } // namespace
 
-void output_begin(int fd)
+void output_begin(int fd, const char *program)
 {
+    program_name = program;
     out_fd = fd;
     out_len = 0;
     out_failed = false;
@@ -117,8 +116,10 @@ void output_put(const char *text, std::size_t n)
     out_len += n;
 }
 
-void report_failure(const char *what, int err)
+void report_line(std::initializer_list<const char *> parts)
 {
+    // One write, so that the line is not split by another writer's; a
+    // very long part (a section name, say) is cut to fit.
     char line[512];
     std::size_t n = 0;
     auto add = [&](const char *s) {
@@ -128,15 +129,26 @@ void report_failure(const char *what, int err)
         std::memcpy(line + n, s, k);
         n += k;
     };
-    add("dxfints: ");
-    add(what);
-    if (err != 0) {
-        add(": ");
-        add(std::strerror(err));
-    }
+    add(program_name);
+    add(": ");
+    for (const char *part : parts)
+        add(part);
     line[n++] = '\n';
     put_message(line, n);
+}
+
+void report_failure(const char *what, int err)
+{
+    if (err != 0)
+        report_line({what, ": ", std::strerror(err)});
+    else
+        report_line({what});
     status = 1;
+}
+
+bool output_failed()
+{
+    return out_failed;
 }
 
 void mark_failure()

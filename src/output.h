@@ -1,10 +1,13 @@
-// Buffered output of record lines, and the run's status.
+// The writer both programs share: buffered output, the failure reports
+// named with the program's name, and the run's status.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
-// Starts writing to descriptor fd with an empty buffer and a clean status.
-void output_begin(int fd);
+// Starts writing to descriptor fd with an empty buffer and a clean status;
+// messages begin with program and ": ".
+void output_begin(int fd, const char *program);
 
 // Appends n bytes to the output.
 void output_put(const char *text, std::size_t n);
@@ -18,9 +21,17 @@ void output_commit(char *room_end);
 // Writes everything buffered. After a failure further output is dropped.
 void output_flush();
 
-// Reports a failure on standard error ("dxfints: " what, and the system's
-// text for err when err is not 0) and makes the run's status 1.
+// True once a write has failed: whoever reads the input looks at this and
+// stops, since nothing more can be written.
+bool output_failed();
+
+// Reports a failure on standard error (the program's name, ": ", what, and
+// the system's text for err when err is not 0) and makes the run's status 1.
 void report_failure(const char *what, int err);
+
+// Writes one line on standard error: the program's name, ": ", and the
+// parts. The run's status is left as it is.
+void report_line(std::initializer_list<const char *> parts);
 
 // Marks the run as failed without a message (a reader that went away).
 void mark_failure();

@@ -1,11 +1,9 @@
-// Pair input: the only reader of the drawing. It cuts the input bytes into
-// lines and the lines into pairs, and holds the current pair.
+// Pair input: dxfints's lines and pairs. It takes the lines that the block
+// reader lists, reads each as the format says (CR LF as LF, a line cut
+// after 4095 characters), and holds the current pair.
 #pragma once
 
-#include <cstddef>
-
-// Each line buffer holds up to 4095 characters, the LF counted, and a NUL.
-constexpr std::size_t line_size = 4096;
+#include "block_reader.h"
 
 // The current pair: the group-code line and the value line read last,
 // exactly as read (after CR LF became LF), NUL-terminated.
@@ -20,15 +18,6 @@ bool read_line(char *buffer);
 // both were read.
 bool read_pair();
 
-// Starts reading the descriptor fd from its current offset, with empty
-// buffers. Byte 26 ends the input unless fd is a character device.
-void input_begin(int fd);
-
-// Called when the run has stopped on purpose before the end of the input:
-// a seekable input is left just past the last line consumed, so that the
-// next reader of the descriptor starts there.
-void input_leave_offset();
-
-// Ends the input at once: every later read_line returns false. Used when
-// the output has failed and reading on would be pointless.
-void input_stop();
+// Starts reading pairs from the descriptor fd (input_begin), with both
+// line buffers empty.
+void pairs_begin(int fd);

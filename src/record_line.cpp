@@ -6,6 +6,7 @@
 
 #include "record_line.h"
 
+#include "group_code.h"
 #include "output.h"
 #include "pair_input.h"
 
@@ -211,32 +212,6 @@ char *format_int(char *p, std::int32_t v)
     x = (x >> (8 * zeros)) | 0x3030303030303030u;
     std::memcpy(p, &x, 8);
     return p + 8 - zeros;
-}
-
-bool is_code_zero(const char *line)
-{
-    while (*line == ' ' || *line == '\t')
-        line++;
-    if (*line++ != '0')
-        return false;
-    while (*line == ' ' || *line == '\t')
-        line++;
-    return *line == '\n';
-}
-
-// Most writers pad group codes to three columns: "  0" ends a record, and
-// " 10" or "  8" are told apart from it at once; everything else takes the
-// general test.
-bool is_code_zero_line(const char *line)
-{
-    std::uint32_t w;
-    std::memcpy(&w, line, 4);
-    if (w == 0x0A302020u) // "  0\n"
-        return true;
-    unsigned tens = ((w >> 8) & 0xFF) - '1';
-    unsigned ones = ((w >> 16) & 0xFF) - '1';
-    bool other = ((w & 0xFFFF00FFu) == 0x0A300020u && tens < 9) || ((w & 0xFF00FFFFu) == 0x0A002020u && ones < 9);
-    return !other && is_code_zero(line);
 }
 
 __attribute__((flatten)) bool write_record_line()

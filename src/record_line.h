@@ -17,14 +17,6 @@ char *put_value(char *p, const char *line);
 // Writes the decimal form of v at p and returns the end (at most 11 bytes).
 char *format_int(char *p, std::int32_t v);
 
-// True if a group-code line is group code 0: "0", possibly padded with
-// blanks or tabs on either side, and its LF.
-bool is_code_zero(const char *line);
-
-// The same for a whole line buffer, of which the first 4 bytes may be read
-// whatever the line's length: the usual three-column forms are told at once.
-bool is_code_zero_line(const char *line);
-
 // Entered with the record's type pair as the current pair. Reads the
 // record, writes its line, and returns true with the group-code-0 pair
 // that ended it as the current pair; false when the input ended instead.

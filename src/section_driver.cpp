@@ -4,25 +4,15 @@
 
 #include "section_driver.h"
 
+#include "group_code.h"
 #include "output.h"
 #include "pair_input.h"
 #include "record_line.h"
 
-#include <cstring>
-
-namespace {
-
-bool is_endsec(const char *line)
-{
-    return std::memcmp(line, "ENDSEC\n", 8) == 0;
-}
-
-} // namespace
-
 int convert_section(int in_fd, int out_fd)
 {
-    input_begin(in_fd);
-    output_begin(out_fd);
+    output_begin(out_fd, "dxfints");
+    pairs_begin(in_fd);
 
     // Three leading pairs, then the first type pair, whose group code is
     // not looked at.
@@ -38,10 +28,3 @@ int convert_section(int in_fd, int out_fd)
     output_flush();
     return run_status();
 }
-
-#ifndef DXFINTS_NO_MAIN
-int main()
-{
-    return convert_section(0, 1);
-}
-#endif

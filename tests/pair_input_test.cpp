@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> lines_of(const std::string &input)
 {
     int fd = memfd_with(input);
-    input_begin(fd);
+    pairs_begin(fd);
     std::vector<std::string> lines;
     char buffer[line_size];
     while (read_line(buffer))
@@ -96,7 +96,7 @@ TEST(ReadLine, IsTheSameAcrossReadBoundaries)
 TEST(ReadPair, ReportsTheEndAndLeavesTheBuffers)
 {
     int fd = memfd_with("999\nc\n0\n");
-    input_begin(fd);
+    pairs_begin(fd);
     EXPECT_STREQ(code_line, "");
     ASSERT_TRUE(read_pair());
     EXPECT_STREQ(code_line, "999\n");

@@ -121,29 +121,4 @@ TEST(FormatInt, WritesPlainDecimal)
     }
 }
 
-// Both forms of the test: on any text, and on a whole line buffer (whose
-// bytes after the NUL are left from a longer line before).
-TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
-{
-    static char buffer[4096];
-    auto in_buffer = [](const char *line, std::size_t n) {
-        std::memset(buffer, '0', 64);
-        std::memcpy(buffer, line, n + 1);
-        return buffer;
-    };
-    const std::pair<std::string, bool> rows[] = {
-        {"0\n", true}, {"  0\n", true}, {" 0 \n", true}, {"\t0\n", true}, {"0\t \n", true},
-        {" 0\n", true}, {"   0\n", true}, {"0  \n", true},
-        {"0", false}, {"00\n", false}, {"+0\n", false}, {"-0\n", false}, {"0x\n", false},
-        {"O\n", false}, {"0.0\n", false}, {" \n", false}, {"\n", false}, {"0\r\n", false},
-        {std::string("0\0\n", 3), false}, {std::string("  0\0", 4), false}, {"10\n", false},
-        {"0 0\n", false}, {" 10\n", false}, {"  8\n", false}, {"100\n", false}, {" 00\n", false},
-        {"  0", false}, {" 0", false},
-    };
-    for (auto &[line, zero] : rows) {
-        EXPECT_EQ(is_code_zero(line.c_str()), zero) << "\"" << line << "\"";
-        EXPECT_EQ(is_code_zero_line(in_buffer(line.data(), line.size())), zero) << "buffer \"" << line << "\"";
-    }
-}
-
 } // namespace

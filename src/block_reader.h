@@ -1,0 +1,58 @@
+// Block reader: the one reader of standard input that both programs share.
+// It reads the input in large blocks into one fixed buffer and lists the
+// places of the block's LFs, so that a program takes its lines as
+// positions in the buffer. What a line means (its cut to a buffer's size,
+// CR LF, the pairs) is left to the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A line of the format: up to 4095 characters, the LF counted, and a NUL.
+constexpr std::size_t line_size = 4096;
+
+// Bytes read at a time. 64, 128 and 256 KiB read a page-cached drawing in
+// the same time within 2%; below 64 KiB the calls begin to show.
+constexpr std::size_t block_size = 128 * 1024;
+
+// The most a program may keep across a read: a partial line, or a few
+// whole lines it still has to look back on.
+constexpr std::size_t keep_max = 4 * line_size;
+
+// 64 bytes beyond the data may be loaded by the scan, and 32 by a short
+// line's copy; they are never taken as input.
+constexpr std::size_t in_slack = 64;
+
+// The unconsumed input is in_buf[in_pos, in_end). The LFs in it are at
+// in_lf_at[in_lf_next] to in_lf_at[in_lf_count - 1], in order; past the
+// last one stands no_lf. The bytes after the last listed LF hold no LF.
+// A program moves in_pos and in_lf_next forward as it takes lines.
+constexpr std::uint32_t no_lf = UINT32_MAX;
+extern char in_buf[keep_max + block_size + in_slack];
+extern std::uint32_t in_lf_at[keep_max + block_size + 64];
+extern std::size_t in_pos;
+extern std::size_t in_end;
+extern std::size_t in_lf_next;
+extern std::size_t in_lf_count;
+
+// Starts reading the descriptor fd from its current offset, with an empty
+// buffer. Byte 26 ends the input unless fd is a character device.
+void input_begin(int fd);
+
+// Called when every listed LF has been taken. Writes out what the output
+// holds (the read may wait), moves in_buf[in_pos, in_end) to the front of
+// the buffer (in_pos becomes 0; at most keep_max bytes), reads more after
+// it and lists its LFs. False when no more input can come: the end of the
+// input, a byte 26, a read error (reported), a binary drawing (reported),
+// a failed output, or input_stop.
+bool input_refill();
+
+// Called when the run has stopped on purpose before the end of the input:
+// a seekable input is left at in_pos, just past the last byte consumed,
+// so that the next reader of the descriptor starts there.
+void input_leave_offset();
+
+// Ends the input at once: no LF is listed any more and input_refill
+// returns false.
+void input_stop();
+bool input_stopped();

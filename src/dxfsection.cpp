@@ -1,0 +1,69 @@
+// dxfsection: one section of the ASCII DXF drawing on standard input, as
+// a DXF text that dxfints reads; or the names of its sections.
+
+#include "output.h"
+#include "section_cut.h"
+
+#include <cstring>
+
+namespace {
+
+const char usage[] =
+    "usage: dxfsection [NAME]\n"
+    "       dxfsection -l | --list\n"
+    "Writes the section NAME (default ENTITIES) of the ASCII DXF drawing on\n"
+    "standard input, as a DXF text that dxfints reads; --list names every section.\n";
+
+// Writes text to fd through the shared writer, so that a failure to write
+// it is reported like any other. Returns the exit status.
+int say(int fd, const char *text, std::size_t n)
+{
+    output_begin(fd, "dxfsection");
+    output_put(text, n);
+    output_flush();
+    return run_status();
+}
+
+// A complaint about the command line, then the usage: status 2.
+int misused(std::initializer_list<const char *> complaint)
+{
+    output_begin(2, "dxfsection");
+    report_line(complaint);
+    say(2, usage, sizeof usage - 1);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *name = nullptr;
+    bool list = false;
+    bool options = true;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (options && a[0] == '-' && a[1] != '\0') {
+            if (std::strcmp(a, "--") == 0)
+                options = false;
+            else if (std::strcmp(a, "-l") == 0 || std::strcmp(a, "--list") == 0)
+                list = true;
+            else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0)
+                return say(1, usage, sizeof usage - 1);
+            else if (std::strcmp(a, "--version") == 0)
+                return say(1, "dxfsection " DXFINTS_VERSION "\n", sizeof "dxfsection " DXFINTS_VERSION "\n" - 1);
+            else
+                return misused({"unknown option '", a, "'"});
+        } else if (name != nullptr) {
+            return misused({"more than one section name"});
+        } else {
+            name = a;
+        }
+    }
+    if (list && name != nullptr)
+        return misused({"--list takes no section name"});
+    if (list)
+        return list_sections(0, 1);
+    if (name == nullptr)
+        name = "ENTITIES";
+    return cut_section(0, 1, name);
+}

@@ -1,0 +1,66 @@
+// The tests of the format that both programs make on a pair: group code 0
+// (or 2), padded with blanks or tabs or bare, and the keywords of a value.
+// The tests on every pair are inline: they sit in the programs' hot loops.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline bool is_pad(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// On a line as a program holds it: NUL-terminated, its line end an LF
+// (CR LF read as LF); a line cut for its length has none.
+
+// True if the line is group code 0: "0", possibly padded with blanks or
+// tabs on either side, and its LF.
+inline bool is_code_zero(const char *line)
+{
+    while (is_pad(*line))
+        line++;
+    if (*line++ != '0')
+        return false;
+    while (is_pad(*line))
+        line++;
+    return *line == '\n';
+}
+
+// The same for a whole line buffer, of which the first 4 bytes may be read
+// whatever the line's length. Most writers pad group codes to three
+// columns: "  0" ends a record, and " 10" or "  8" are told apart from it
+// at once; everything else takes the general test.
+inline bool is_code_zero_line(const char *line)
+{
+    std::uint32_t w;
+    std::memcpy(&w, line, 4);
+    if (w == 0x0A302020u) // "  0\n"
+        return true;
+    unsigned tens = ((w >> 8) & 0xFF) - '1';
+    unsigned ones = ((w >> 16) & 0xFF) - '1';
+    bool other = ((w & 0xFFFF00FFu) == 0x0A300020u && tens < 9) || ((w & 0xFF00FFFFu) == 0x0A002020u && ones < 9);
+    return !other && is_code_zero(line);
+}
+
+// True if the line is exactly ENDSEC and its LF, the end of a section.
+inline bool is_endsec(const char *line)
+{
+    return std::memcmp(line, "ENDSEC\n", 8) == 0;
+}
+
+// On a line's text as the input has it, n bytes with its line end (LF or
+// CR LF) taken off. A line longer than max_text characters is read as a
+// cut line, without its LF, and so is never one of these.
+constexpr std::size_t max_text = 4094;
+
+// True if the text is the one-digit group code code, padded or bare.
+bool is_code_text(const char *text, std::size_t n, char code);
+
+// True if the text is word exactly: letter case counts, no blank is
+// trimmed.
+inline bool is_word_text(const char *text, std::size_t n, const char *word, std::size_t word_n)
+{
+    return n == word_n && n <= max_text && std::memcmp(text, word, n) == 0;
+}
