@@ -29,7 +29,7 @@ std::size_t cur;      // where the next line starts in in_buf
 bool half;            // the current pair's code line is taken, its value line not yet
 std::size_t code_start, code_lf; // that code line
 bool code_long;       // and it was too long to be a group code
-bool line_long;       // the line at cur, still without its LF, is too long to matter
+bool line_long;       // the line at cur, still without its LF, is too long to keep
 bool dropped_cr;      // the last byte dropped of such a line was a CR
 
 bool pending;         // the pair before was "0 SECTION"
@@ -195,13 +195,14 @@ bool step()
         return true;
     }
     // The line at cur has no LF yet. Once it holds more than any keyword
-    // line could, it no longer matters what it holds: its bytes are let go
-    // (after they are copied, inside the section), and a section it would
-    // have named is no longer one.
-    if (!line_long && in_end - cur > max_text + 2) {
-        line_long = true;
+    // line could, a section it would have named is no longer one; and once
+    // it holds more than two line buffers, its bytes are let go (after they
+    // are copied, inside the section), so that what is kept across a read
+    // stays within keep_max.
+    if (in_end - cur > max_text + 2)
         pending = false;
-    }
+    if (!line_long && in_end - cur > 2 * line_size)
+        line_long = true;
     if (line_long) {
         dropped_cr = in_buf[in_end - 1] == '\r';
         cur = in_end;
@@ -220,6 +221,7 @@ bool step()
     std::size_t shift = keep - in_pos; // 0 when nothing was moved
     cur -= shift;
     code_start -= shift;
+    code_lf -= shift;
     pending_start -= shift;
     copy_from -= shift;
     return more;
@@ -248,7 +250,8 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
     }
     // The input has ended. A failure has been reported already.
     if (copying) {
-        output_put(in_buf + copy_from, in_end - copy_from);
+        // After a failure only whole lines go out, as far as they are kept.
+        output_put(in_buf + copy_from, (run_status() == 0 ? in_end : cur) - copy_from);
         if (run_status() == 0)
             report_with_name("standard input ends inside the ", " section");
     } else if (!listing && run_status() == 0) {
