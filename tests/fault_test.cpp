@@ -1,7 +1,7 @@
-// The built program with read(2) and write(2) misbehaving underneath it
-// (tests/fault_shim.cpp, loaded with LD_PRELOAD): slow and interrupted
-// I/O changes nothing; failing I/O stops it with status 1 and a message,
-// and what it wrote is a prefix of the whole output.
+// Both built programs with read(2) and write(2) misbehaving underneath
+// them (tests/fault_shim.cpp, loaded with LD_PRELOAD): slow and
+// interrupted I/O changes nothing; failing I/O stops each with status 1
+// and a message, and what it wrote is a prefix of the whole output.
 
 #include "memfd.h"
 #include "program.h"
@@ -32,7 +32,8 @@ std::vector<Input> inputs()
         at += 2;
     }
     in.push_back({"CR LF and a long line", crlf});
-    for (const char *name : {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf"}) {
+    for (const char *name : {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf",
+                             "corpus/librecad-elk37.whole.dxf"}) {
         std::string text = file_text(std::string(DXFINTS_SHARED_DIR) + "/" + name);
         if (!text.empty())
             in.push_back({name, text});
@@ -46,7 +47,7 @@ struct Faulty {
     unsigned long reads = 0, writes = 0;
 };
 
-Faulty run_with_fault(const std::string &input, const std::string &fault)
+Faulty run_with_fault(const Program &program, const std::string &input, const std::string &fault)
 {
     char count_path[] = "/tmp/dxfints-fault-XXXXXX";
     int count_fd = mkstemp(count_path);
@@ -57,7 +58,8 @@ Faulty run_with_fault(const std::string &input, const std::string &fault)
                      {{"LD_PRELOAD", DXFINTS_FAULT_SHIM},
                       {"DXFINTS_FAULT", fault},
                       {"DXFINTS_FAULT_COUNT", count_path},
-                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}}},
+                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}},
+                     program},
                     &f.out);
     close(in);
     std::FILE *c = std::fopen(count_path, "r");
@@ -70,24 +72,33 @@ Faulty run_with_fault(const std::string &input, const std::string &fault)
     return f;
 }
 
-std::string clean_output(const std::string &input)
+// The output of a run without faults; read_to, when given, is where the
+// run stopped reading.
+std::string clean_output(const Program &program, const std::string &input, off_t *read_to = nullptr)
 {
     int in = memfd_with(input);
     std::string out;
-    Outcome o = run({in}, &out);
+    Outcome o = run({in, -1, false, 60, {}, program}, &out);
+    if (read_to)
+        *read_to = lseek(in, 0, SEEK_CUR);
     close(in);
     EXPECT_EQ(o.status, 0);
     return out;
 }
 
-TEST(Faults, SlowAndInterruptedIoChangesNothing)
+class Faults : public ::testing::TestWithParam<Program> {
+protected:
+    std::string message(const std::string &text) const { return std::string(GetParam().name) + ": " + text + "\n"; }
+};
+
+TEST_P(Faults, SlowAndInterruptedIoChangesNothing)
 {
     for (const Input &input : inputs()) {
-        std::string want = clean_output(input.text);
+        std::string want = clean_output(GetParam(), input.text);
         for (const char *fault : {"one-byte", "short", "eintr", "eagain"}) {
             if (std::string(fault) == "one-byte" && input.text.size() > 100000)
                 continue; // a byte a call: the small inputs show it well enough
-            Faulty f = run_with_fault(input.text, fault);
+            Faulty f = run_with_fault(GetParam(), input.text, fault);
             EXPECT_TRUE(f.out == want) << fault << " on " << input.name;
             EXPECT_EQ(f.outcome.status, 0) << fault << " on " << input.name;
             EXPECT_EQ(f.outcome.err, "") << fault << " on " << input.name;
@@ -97,15 +108,18 @@ TEST(Faults, SlowAndInterruptedIoChangesNothing)
     }
 }
 
-TEST(Faults, AReadErrorStopsWithWholeLinesOnly)
+TEST_P(Faults, AReadErrorStopsWithWholeLinesOnly)
 {
     for (const Input &input : inputs()) {
-        std::string want = clean_output(input.text);
+        off_t read_to = 0;
+        std::string want = clean_output(GetParam(), input.text, &read_to);
         for (std::size_t after : {std::size_t{0}, std::size_t{100}, std::size_t{5000}, input.text.size() / 2}) {
-            Faulty f = run_with_fault(input.text, "eio:" + std::to_string(after));
+            if (static_cast<off_t>(after) >= read_to)
+                continue; // the run is over before the failure comes
+            Faulty f = run_with_fault(GetParam(), input.text, "eio:" + std::to_string(after));
             std::string where = input.name + ", EIO after " + std::to_string(after) + " bytes";
             EXPECT_EQ(f.outcome.status, 1) << where;
-            EXPECT_EQ(f.outcome.err, "dxfints: cannot read standard input: Input/output error\n") << where;
+            EXPECT_EQ(f.outcome.err, message("cannot read standard input: Input/output error")) << where;
             EXPECT_EQ(want.compare(0, f.out.size(), f.out), 0) << where << ": not a prefix";
             EXPECT_TRUE(f.out.empty() || f.out.back() == '\n') << where << ": a line cut short";
             EXPECT_GT(f.reads, 0u) << where;
@@ -113,17 +127,17 @@ TEST(Faults, AReadErrorStopsWithWholeLinesOnly)
     }
 }
 
-TEST(Faults, AWriteErrorStopsWithAPrefix)
+TEST_P(Faults, AWriteErrorStopsWithAPrefix)
 {
     for (const Input &input : inputs()) {
-        std::string want = clean_output(input.text);
+        std::string want = clean_output(GetParam(), input.text);
         for (std::size_t after : {std::size_t{0}, std::size_t{7}, want.size() / 2, want.size()}) {
-            Faulty f = run_with_fault(input.text, "enospc:" + std::to_string(after));
+            Faulty f = run_with_fault(GetParam(), input.text, "enospc:" + std::to_string(after));
             std::string where = input.name + ", ENOSPC after " + std::to_string(after) + " bytes";
             EXPECT_EQ(f.out, want.substr(0, after)) << where;
             if (after < want.size()) {
                 EXPECT_EQ(f.outcome.status, 1) << where;
-                EXPECT_EQ(f.outcome.err, "dxfints: cannot write standard output: No space left on device\n") << where;
+                EXPECT_EQ(f.outcome.err, message("cannot write standard output: No space left on device")) << where;
             } else {
                 EXPECT_EQ(f.outcome.status, 0) << where;
             }
@@ -131,5 +145,8 @@ TEST(Faults, AWriteErrorStopsWithAPrefix)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, ::testing::Values(dxfints_program, dxfsection_program),
+                         [](const ::testing::TestParamInfo<Program> &p) { return std::string(p.param.name); });
 
 } // namespace

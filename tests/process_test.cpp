@@ -1,5 +1,5 @@
-// The built program, run as users run it: on drawings, on pipes, files,
-// terminals and descriptors that fail.
+// The built programs on the drawings beside the repository, dxfsection's
+// command line and its reports, and gigabytes through a pipe.
 
 #include "memfd.h"
 #include "program.h"
@@ -22,20 +22,6 @@
 #include <vector>
 
 namespace {
-
-const char worked_example[] =
-    "999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n62\n3\n"
-    "10\n1.5\n20\n-2.7\n30\n0\n11\n4\n21\n5\n31\n6\n0\nENDSEC\n";
-const char worked_output[] = "2, 1, -2, 0, 4, 5, 6,\r\n";
-
-
-std::string endless_records()
-{
-    std::string chunk;
-    for (int i = 0; i < 2000; i++)
-        chunk += a_record;
-    return chunk;
-}
 
 class Process : public ::testing::Test {
 protected:
@@ -71,183 +57,78 @@ TEST_F(Process, ConvertsEveryDrawingExactly)
     EXPECT_GT(checked, 0);
 }
 
-TEST_F(Process, ReadsAPipeInSmallPiecesAndNonBlocking)
+// dxfsection's command line: the options users type first, and the
+// usage on a wrong one.
+TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 {
-    for (bool nonblocking : {false, true}) {
-        std::string text = worked_example;
-        std::vector<std::string> pieces;
-        for (std::size_t i = 0; i < text.size(); i += 7)
-            pieces.push_back(text.substr(i, 7));
-        Feeder f(pieces, 2);
-        if (nonblocking)
-            fcntl(f.read_end, F_SETFL, fcntl(f.read_end, F_GETFL) | O_NONBLOCK);
+    const std::string usage = "usage: dxfsection [NAME]\n"
+                              "       dxfsection -l | --list\n"
+                              "Writes the section NAME (default ENTITIES) of the ASCII DXF drawing on\n"
+                              "standard input, as a DXF text that dxfints reads; --list names every section.\n";
+    const std::string drawing = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n-odd\n0\nENDSEC\n";
+    struct Case {
+        std::vector<const char *> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--version"}, 0, "dxfsection " DXFINTS_VERSION "\n", ""},
+        {{"-l"}, 0, "HEADER\n-odd\n", ""},
+        {{"--list"}, 0, "HEADER\n-odd\n", ""},
+        {{"HEADER"}, 0, "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", ""},
+        {{"--", "-odd"}, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", ""},
+        {{"-x"}, 2, "", "dxfsection: unknown option '-x'\n" + usage},
+        {{"--lis"}, 2, "", "dxfsection: unknown option '--lis'\n" + usage},
+        {{"HEADER", "TABLES"}, 2, "", "dxfsection: more than one section name\n" + usage},
+        {{"-l", "HEADER"}, 2, "", "dxfsection: --list takes no section name\n" + usage},
+        {{"TABLES"}, 1, "", "dxfsection: no TABLES section in standard input\n"},
+    };
+    for (const Case &c : cases) {
+        int in = memfd_with(drawing);
         std::string out;
-        Outcome r = run({f.read_end}, &out);
-        EXPECT_EQ(out, worked_output) << "non-blocking " << nonblocking;
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
-    }
-}
-
-// Nothing after the ENDSEC pair is read: the program does not wait for a
-// pipe that stays open, and leaves a file's offset just past that pair.
-TEST_F(Process, StopsReadingAtEndsec)
-{
-    Feeder f({worked_example}, 0, false, true);
-    std::string out;
-    Outcome r = run({f.read_end, -1, false, 4}, &out);
-    EXPECT_EQ(out, worked_output);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_LT(r.seconds, 2.0);
-
-    for (std::string ending : {"\n", "\r\n"}) {
-        std::string head = std::string(lead) + a_record;
-        std::string rest = "0\nLINE\n" + std::string(300000, 'x') + "\n";
-        std::string section = head + "0\nENDSEC" + ending;
-        int in = memfd_with(section + rest);
-        Outcome s = run({in});
-        EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<off_t>(section.size()));
-        EXPECT_EQ(contents_of(in).substr(section.size()), rest);
-        EXPECT_EQ(s.status, 0);
+        Outcome r = run({in, -1, false, 10, {}, dxfsection_program, c.args}, &out);
         close(in);
+        std::string what = c.args[0];
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(out, c.out) << what;
+        EXPECT_EQ(r.err, c.err) << what;
     }
 }
 
-// A slow producer's records come out as they arrive, not when the input
-// ends.
-TEST_F(Process, WritesEachRecordBeforeWaitingForMore)
+// The input left just past one section's end is where the next cut reads
+// on: two sections from one file in one pass.
+TEST(Dxfsection, CutsOneSectionAfterAnotherFromOneFile)
 {
-    int outp[2];
-    ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
-    Feeder f({std::string(lead) + a_record + "0\nLINE\n", std::string("8\nL\n62\n1\n10\n7\n0\nENDSEC\n")}, 3000);
-    std::string first;
-    std::thread reader([&] {
-        char buf[256];
-        pollfd p{outp[0], POLLIN, 0};
-        if (poll(&p, 1, 2500) == 1) {
-            ssize_t n = read(outp[0], buf, sizeof buf);
-            if (n > 0)
-                first.assign(buf, static_cast<std::size_t>(n));
-        }
-    });
-    Outcome r = run({f.read_end, outp[1]});
-    reader.join();
-    close(outp[0]);
-    close(outp[1]);
-    EXPECT_EQ(first, "1, 1, -2, 0,\r\n");
-    EXPECT_EQ(r.status, 0);
-}
-
-// A failing output stops the run at once with status 1; a reader that went
-// away ends it quietly.
-TEST_F(Process, StopsPromptlyWhenTheOutputFails)
-{
-    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    {
-        Feeder f({std::string(lead), endless_records()}, 0, true);
-        Outcome r = run({f.read_end, full, false, 10});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "dxfints: cannot write standard output: No space left on device\n");
-        EXPECT_LT(r.seconds, 1.0);
-    }
-    close(full);
-
-    for (bool ignore : {false, true}) {
-        Feeder f({std::string(lead), endless_records()}, 0, true);
-        int outp[2];
-        ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
-        std::thread reader([&] {
-            char c;
-            while (read(outp[0], &c, 1) == 1 && c != '\n') {
-            }
-            close(outp[0]);
-        });
-        Outcome r = run({f.read_end, outp[1], ignore, 10});
-        close(outp[1]);
-        reader.join();
-        if (ignore)
-            EXPECT_EQ(r.status, 1);
-        else
-            EXPECT_EQ(r.signal, SIGPIPE);
-        EXPECT_EQ(r.err, "");
-        EXPECT_LT(r.seconds, 2.0);
-    }
-}
-
-TEST_F(Process, WaitsOnAFullNonBlockingOutput)
-{
-    std::string input = lead;
-    std::string want;
-    for (int i = 0; i < 100000; i++) {
-        input += a_record;
-        want += "1, 1, -2, 0,\r\n";
-    }
-    input += "0\nENDSEC\n";
-    int in = memfd_with(input);
-    int outp[2];
-    ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
-    fcntl(outp[1], F_SETFL, fcntl(outp[1], F_GETFL) | O_NONBLOCK);
-    std::string got;
-    std::thread reader([&] {
-        char buf[4096];
-        ssize_t n;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        while ((n = read(outp[0], buf, sizeof buf)) > 0)
-            got.append(buf, static_cast<std::size_t>(n));
-    });
-    Outcome r = run({in, outp[1]});
-    close(outp[1]);
-    reader.join();
-    close(outp[0]);
+    std::string whole = file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes-whole.dxf");
+    ASSERT_FALSE(whole.empty());
+    int in = memfd_with(whole);
+    std::string tables, entities;
+    Outcome t = run({in, -1, false, 10, {}, dxfsection_program, {"TABLES"}}, &tables);
+    Outcome e = run({in, -1, false, 10, {}, dxfsection_program}, &entities);
     close(in);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(got == want) << "got " << got.size() << " bytes of " << want.size();
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(tables.find("999\ndxfsection TABLES\n"), 0u);
+    int cut = memfd_with(entities);
+    std::string records;
+    run({cut}, &records);
+    close(cut);
+    EXPECT_EQ(records, file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes.expected"));
 }
 
-TEST_F(Process, ReportsAnInputThatCannotBeRead)
+// A section without its end is said to be one, after the lines read; the
+// output then has no "0 EOF" pair to look whole.
+TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
 {
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string input = std::string(lead) + a_record;
+    int in = memfd_with(input);
     std::string out;
-    Outcome r = run({dir}, &out);
-    close(dir);
+    Outcome r = run({in, -1, false, 10, {}, dxfsection_program}, &out);
+    close(in);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "dxfints: cannot read standard input: Is a directory\n");
-    EXPECT_EQ(out, "");
-
-    r = run({-1}, &out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "dxfints: cannot read standard input: Bad file descriptor\n");
-    EXPECT_EQ(out, "");
-}
-
-// On a terminal byte 26 is an ordinary character; in a file it ends the
-// input.
-TEST_F(Process, TakesByte26AsEndOfFileOnlyOffATerminal)
-{
-    std::string input = std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n8\x1a" "9\n10\n5\n0\nENDSEC\n";
-
-    int file = memfd_with(input);
-    std::string out;
-    run({file}, &out);
-    close(file);
-    EXPECT_EQ(out, "0, 8,\r\n");
-
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    termios t;
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    Outcome r = run({slave, -1, false, 5}, &out);
-    close(slave);
-    close(master);
-    EXPECT_EQ(out, "0, 8, 5,\r\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "dxfsection: standard input ends inside the ENTITIES section\n");
+    EXPECT_EQ(out, cut_of(input));
 }
 
 } // namespace

@@ -24,12 +24,28 @@ struct Outcome {
     std::string err;    // what it wrote on standard error
 };
 
+// A program under test: its name, its binary, and the argument it is run
+// with (dxfints ignores any; dxfsection takes none to cut ENTITIES).
+struct Program {
+    const char *name;
+    const char *binary;
+    const char *arg;
+};
+inline void PrintTo(const Program &p, std::ostream *os)
+{
+    *os << p.name;
+}
+inline const Program dxfints_program{"dxfints", DXFINTS_BINARY, "ignored-argument"};
+inline const Program dxfsection_program{"dxfsection", DXFSECTION_BINARY, nullptr};
+
 struct Options {
     int in = -1;                 // standard input, or -1 for none (closed)
     int out = -1;                // standard output, or -1 for a memfd kept in out_text
     bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
     double limit = 60;           // seconds before it is killed as hung
     std::vector<std::pair<std::string, std::string>> env = {}; // added to its environment
+    Program program = dxfints_program;
+    std::vector<const char *> args = {}; // instead of the program's own argument, when given
 };
 
 inline Outcome run(const Options &o, std::string *out_text = nullptr)
@@ -38,6 +54,14 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
     int out = o.out >= 0 ? o.out : memfd_with("");
     int err = memfd_with("");
     auto start = Clock::now();
+    // Made before the fork: the child of a threaded test allocates nothing.
+    std::vector<char *> argv{const_cast<char *>(o.program.name)};
+    if (!o.args.empty())
+        for (const char *a : o.args)
+            argv.push_back(const_cast<char *>(a));
+    else if (o.program.arg != nullptr)
+        argv.push_back(const_cast<char *>(o.program.arg));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, o.ignore_sigpipe ? SIG_IGN : SIG_DFL);
@@ -49,7 +73,7 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
             close(0);
         dup2(out, 1);
         dup2(err, 2);
-        execl(DXFINTS_BINARY, "dxfints", "ignored-argument", static_cast<char *>(nullptr));
+        execv(o.program.binary, argv.data());
         _exit(127);
     }
     Outcome r;
@@ -61,7 +85,7 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
         if (std::chrono::duration<double>(Clock::now() - start).count() > o.limit) {
             kill(pid, SIGKILL);
             wait4(pid, &ws, 0, &use);
-            ADD_FAILURE() << "dxfints did not end within " << o.limit << " s";
+            ADD_FAILURE() << o.program.name << " did not end within " << o.limit << " s";
             break;
         }
         usleep(1000);
@@ -139,4 +163,16 @@ struct Feeder {
 
 // Leading pairs and a record of four values, as most tests use them.
 inline const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
+
+// What dxfsection writes for an input that begins with lead: a comment
+// pair, the input from its "0 SECTION" pair through its first "0 ENDSEC"
+// pair (or to its end, when it has none), and "0 EOF" after a whole one.
+inline std::string cut_of(const std::string &input)
+{
+    std::string::size_type end = input.find("\n0\nENDSEC\n");
+    std::string head = "999\ndxfsection ENTITIES\n";
+    if (end == std::string::npos)
+        return head + input.substr(6);
+    return head + input.substr(6, end + 10 - 6) + "0\nEOF\n";
+}
 inline const char a_record[] = "0\nLINE\n8\nL\n62\n1\n10\n1.5\n20\n-2.7\n30\n0\n";

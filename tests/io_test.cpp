@@ -1,0 +1,268 @@
+// Both built programs, run as users run them, on pipes, files, terminals
+// and descriptors that fail: what the shared reader and writer promise
+// holds for each.
+
+#include "memfd.h"
+#include "program.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char worked_example[] =
+    "999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n62\n3\n"
+    "10\n1.5\n20\n-2.7\n30\n0\n11\n4\n21\n5\n31\n6\n0\nENDSEC\n";
+const char worked_records[] = "2, 1, -2, 0, 4, 5, 6,\r\n";
+
+std::string endless_records()
+{
+    std::string chunk;
+    for (int i = 0; i < 2000; i++)
+        chunk += a_record;
+    return chunk;
+}
+
+class Io : public ::testing::TestWithParam<Program> {
+protected:
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+
+    const Program &program() const { return GetParam(); }
+    bool cuts() const { return std::strcmp(GetParam().name, "dxfsection") == 0; }
+
+    // What the program writes for input: dxfints's records, or dxfsection's cut.
+    std::string want(const std::string &input, const std::string &records) const
+    {
+        return cuts() ? cut_of(input) : records;
+    }
+
+    Outcome run_it(Options o, std::string *out = nullptr) const
+    {
+        o.program = GetParam();
+        return run(o, out);
+    }
+
+    std::string message(const std::string &text) const { return std::string(program().name) + ": " + text + "\n"; }
+};
+
+TEST_P(Io, ReadsAPipeInSmallPiecesAndNonBlocking)
+{
+    for (bool nonblocking : {false, true}) {
+        std::string text = worked_example;
+        std::vector<std::string> pieces;
+        for (std::size_t i = 0; i < text.size(); i += 7)
+            pieces.push_back(text.substr(i, 7));
+        Feeder f(pieces, 2);
+        if (nonblocking)
+            fcntl(f.read_end, F_SETFL, fcntl(f.read_end, F_GETFL) | O_NONBLOCK);
+        std::string out;
+        Outcome r = run_it({f.read_end}, &out);
+        EXPECT_EQ(out, want(text, worked_records)) << "non-blocking " << nonblocking;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Nothing after the ENDSEC pair is read: the program does not wait for a
+// pipe that stays open, and leaves a file's offset just past that pair.
+TEST_P(Io, StopsReadingAtEndsec)
+{
+    Feeder f({worked_example}, 0, false, true);
+    std::string out;
+    Outcome r = run_it({f.read_end, -1, false, 4}, &out);
+    EXPECT_EQ(out, want(worked_example, worked_records));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.seconds, 2.0);
+
+    for (std::string ending : {"\n", "\r\n"}) {
+        std::string head = std::string(lead) + a_record;
+        std::string rest = "0\nLINE\n" + std::string(300000, 'x') + "\n";
+        std::string section = head + "0\nENDSEC" + ending;
+        int in = memfd_with(section + rest);
+        Outcome s = run_it({in});
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<off_t>(section.size()));
+        EXPECT_EQ(contents_of(in).substr(section.size()), rest);
+        EXPECT_EQ(s.status, 0);
+        close(in);
+    }
+}
+
+// A slow producer's input comes out as it arrives, not when the input
+// ends.
+TEST_P(Io, WritesWhatItHasBeforeWaitingForMore)
+{
+    int outp[2];
+    ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+    std::string first_piece = std::string(lead) + a_record + "0\nLINE\n";
+    Feeder f({first_piece, std::string("8\nL\n62\n1\n10\n7\n0\nENDSEC\n")}, 3000);
+    std::string first;
+    std::thread reader([&] {
+        char buf[4096];
+        pollfd p{outp[0], POLLIN, 0};
+        if (poll(&p, 1, 2500) == 1) {
+            ssize_t n = read(outp[0], buf, sizeof buf);
+            if (n > 0)
+                first.assign(buf, static_cast<std::size_t>(n));
+        }
+    });
+    Outcome r = run_it({f.read_end, outp[1]});
+    reader.join();
+    close(outp[0]);
+    close(outp[1]);
+    EXPECT_EQ(first, want(first_piece, "1, 1, -2, 0,\r\n"));
+    EXPECT_EQ(r.status, 0);
+}
+
+// A failing output stops the run at once with status 1; a reader that went
+// away ends it quietly.
+TEST_P(Io, StopsPromptlyWhenTheOutputFails)
+{
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    {
+        Feeder f({std::string(lead), endless_records()}, 0, true);
+        Outcome r = run_it({f.read_end, full, false, 10});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message("cannot write standard output: No space left on device"));
+        EXPECT_LT(r.seconds, 1.0);
+    }
+    close(full);
+
+    for (bool ignore : {false, true}) {
+        Feeder f({std::string(lead), endless_records()}, 0, true);
+        int outp[2];
+        ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+        std::thread reader([&] {
+            char c;
+            while (read(outp[0], &c, 1) == 1 && c != '\n') {
+            }
+            close(outp[0]);
+        });
+        Outcome r = run_it({f.read_end, outp[1], ignore, 10});
+        close(outp[1]);
+        reader.join();
+        if (ignore)
+            EXPECT_EQ(r.status, 1);
+        else
+            EXPECT_EQ(r.signal, SIGPIPE);
+        EXPECT_EQ(r.err, "");
+        EXPECT_LT(r.seconds, 2.0);
+    }
+}
+
+TEST_P(Io, WaitsOnAFullNonBlockingOutput)
+{
+    std::string input = lead;
+    std::string records;
+    for (int i = 0; i < 100000; i++) {
+        input += a_record;
+        records += "1, 1, -2, 0,\r\n";
+    }
+    input += "0\nENDSEC\n";
+    int in = memfd_with(input);
+    int outp[2];
+    ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+    fcntl(outp[1], F_SETFL, fcntl(outp[1], F_GETFL) | O_NONBLOCK);
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        while ((n = read(outp[0], buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<std::size_t>(n));
+    });
+    Outcome r = run_it({in, outp[1]});
+    close(outp[1]);
+    reader.join();
+    close(outp[0]);
+    close(in);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string w = want(input, records);
+    EXPECT_TRUE(got == w) << "got " << got.size() << " bytes of " << w.size();
+}
+
+TEST_P(Io, ReportsAnInputThatCannotBeRead)
+{
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string out;
+    Outcome r = run_it({dir}, &out);
+    close(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("cannot read standard input: Is a directory"));
+    EXPECT_EQ(out, "");
+
+    r = run_it({-1}, &out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("cannot read standard input: Bad file descriptor"));
+    EXPECT_EQ(out, "");
+}
+
+// A binary drawing is said to be one, with nothing written, however its
+// first bytes arrive; the same bytes in a text are ordinary.
+TEST_P(Io, ReportsABinaryDrawing)
+{
+    const std::string sentinel("Drawing Binary DXF\r\n\x1a\0", 22);
+    for (bool piecewise : {false, true}) {
+        std::vector<std::string> pieces;
+        std::string text = sentinel + std::string(100, '\0');
+        for (std::size_t i = 0; i < text.size(); i += piecewise ? 3 : text.size())
+            pieces.push_back(text.substr(i, piecewise ? 3 : text.size()));
+        Feeder f(pieces, piecewise ? 5 : 0);
+        std::string out;
+        Outcome r = run_it({f.read_end}, &out);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message("standard input is a binary DXF drawing; only ASCII DXF is read"));
+    }
+    // Not at the start of the input, or one byte off: an ASCII text.
+    for (std::string text : {std::string(worked_example) + sentinel, "9999\n" + sentinel.substr(4)}) {
+        int in = memfd_with(text);
+        Outcome r = run_it({in});
+        close(in);
+        EXPECT_EQ(r.err.find("binary"), std::string::npos) << r.err;
+    }
+}
+
+// On a terminal byte 26 is an ordinary character; in a file it ends the
+// input.
+TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
+{
+    std::string input = std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n8\x1a" "9\n10\n5\n0\nENDSEC\n";
+
+    int file = memfd_with(input);
+    std::string out;
+    Outcome f = run_it({file}, &out);
+    close(file);
+    EXPECT_EQ(out, want(input.substr(0, input.find('\x1a')), "0, 8,\r\n"));
+    EXPECT_EQ(f.status, cuts() ? 1 : 0); // the cut's section has no end
+
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    Outcome r = run_it({slave, -1, false, 5}, &out);
+    close(slave);
+    close(master);
+    EXPECT_EQ(out, want(input, "0, 8, 5,\r\n"));
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Io, ::testing::Values(dxfints_program, dxfsection_program),
+                         [](const ::testing::TestParamInfo<Program> &p) { return std::string(p.param.name); });
+
+} // namespace
