@@ -66,15 +66,14 @@ constexpr std::uint64_t section_mask = word_of("\xff\xff\xff\xff\xff\xff\xff", 7
 constexpr std::uint64_t endsec_word = word_of("ENDSEC", 6);
 constexpr std::uint64_t endsec_mask = word_of("\xff\xff\xff\xff\xff\xff", 6);
 
-// True if the value line [s, lf) may be SECTION or ENDSEC. Values of those
-// lengths come at random, so the test has no branch; the 8 bytes loaded
-// may reach past the line, into the buffer's slack at most.
-inline bool may_be_keyword(std::size_t s, std::size_t lf)
+// True if the value line at s may be SECTION or ENDSEC: it begins so. The
+// few other lines that do are told apart by the full test; the 8 bytes
+// loaded may reach past the line, into the buffer's slack at most.
+inline bool may_be_keyword(std::size_t s)
 {
     std::uint64_t w;
     std::memcpy(&w, in_buf + s, 8);
-    std::size_t n = text_length(s, lf);
-    return ((n == 7) & ((w & section_mask) == section_word)) | ((n == 6) & ((w & endsec_mask) == endsec_word));
+    return ((w & section_mask) == section_word) | ((w & endsec_mask) == endsec_word);
 }
 
 // Reports a failure of the input as a drawing: before, the name, after.
@@ -156,7 +155,7 @@ void walk_listed()
         std::size_t lf = in_lf_at[in_lf_next + 1];
         in_lf_next += 2;
         cur = lf + 1;
-        if (__builtin_expect(pending | may_be_keyword(code_lf + 1, lf), 0)) {
+        if (__builtin_expect(pending | may_be_keyword(code_lf + 1), 0)) {
             code_long = false;
             on_pair(code_lf + 1, lf, false);
             if (done)

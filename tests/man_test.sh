@@ -1,42 +1,155 @@
 #!/usr/bin/env bash
-# The man page renders without a warning, and names exactly the messages
-# and exit statuses the program has: each message is produced here by the
-# failure it names.
-#   man_test.sh SOURCE_DIR BINARY [sanitized]
+# The man pages render without a warning in 80 columns, and name exactly
+# the messages and exit statuses their programs have: every message a page
+# lists under DIAGNOSTICS is produced here by the failure it names, every
+# message produced here is listed, and every status a page lists is seen.
+#   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY [sanitized]
 set -u
-src=$1 bin=$2 sanitized=${3:-}
-page=$src/man/dxfints.1
+src=$1 dxfints=$2 dxfsection=$3 sanitized=${4:-}
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+version=$(sed -n 's/^project(dxfints VERSION \([^ )]*\).*/\1/p' "$src/CMakeLists.txt")
 
-warnings=$(groff -man -ww -z "$page" 2>&1)
-[ -z "$warnings" ] || bad "groff warns: $warnings"
-
-# The messages the page lists under DIAGNOSTICS, and those in the source.
-page_messages=$(sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /p' "$page" | sed -n 's/^\.B[I]* "\(dxfints: [^"]*\)".*/\1/p' | sed 's/: $//' | sort)
-source_messages=$(grep -ho 'report_failure("[^"]*"' "$src"/src/*.cpp | sed 's/report_failure("\(.*\)"/dxfints: \1/' | sort)
-[ "$page_messages" = "$source_messages" ] || bad "the page lists [$page_messages], the program has [$source_messages]"
-
-# The exit statuses the page lists, and those seen below.
-page_statuses=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH /p' "$page" | sed -n '/^\.TP/{n;s/^\.B \([0-9]*\)$/\1/p}' | sort -u | tr '\n' ' ')
-seen=""
-expect() { # STATUS MESSAGE-PREFIX COMMAND...: run it, check status and message
-  local want=$1 msg=$2; shift 2
-  local err status
-  err=$("$@" 2>&1 >/dev/null); status=$?
-  seen="$seen$status"$'\n'
-  [ "$status" = "$want" ] || bad "$*: status $status, not $want"
-  case "$err" in "$msg"*) ;; *) bad "$*: said [$err], not [$msg...]" ;; esac
+render_clean() { # PROGRAM: its page gets no warning, fits 80 columns, splits no word it must not
+  local page=$src/man/$1.1 out
+  out=$(groff -man -ww -z "$page" 2>&1)
+  [ -z "$out" ] || bad "$1.1: groff warns: $out"
+  if command -v mandoc >/dev/null; then
+    out=$(mandoc -Tlint "$page" 2>&1)
+    [ -z "$out" ] || bad "$1.1: mandoc warns: $out"
+  fi
+  # As man shows it with MANWIDTH=80.
+  groff -man -Tascii -rLL=78n -rLT=78n -P-cbou "$page" > "$work/$1.txt" 2>&1
+  out=$(awk 'length > 80' "$work/$1.txt")
+  [ -z "$out" ] || bad "$1.1: past 80 columns: $out"
+  # A word hyphenated across two lines that is a keyword in capitals, a file
+  # name or a program's name.
+  out=$(awk 'part != "" { w = $1; if ((part w) ~ /^[A-Z]+[[:punct:]]*$|\.[a-z]|^dxf/) print part "-" w }
+    { part = match($0, /[A-Za-z.]+-$/) ? substr($0, RSTART, RLENGTH - 1) : "" }' "$work/$1.txt")
+  [ -z "$out" ] || bad "$1.1: hyphenated across lines: $out"
+  out=$(sed -n '1s/^\.TH [^"]*"[^"]*" "\([^"]*\)".*/\1/p' "$page")
+  [ "$out" = "$1 $version" ] || bad "$1.1: its header names [$out], not [$1 $version]"
 }
-expect 0 "" sh -c "'$bin' < '$src/examples/shapes.dxf'"
-expect 1 "dxfints: cannot read standard input: " sh -c "'$bin' < /"
-expect 1 "dxfints: cannot write standard output: " sh -c "'$bin' < '$src/examples/shapes.dxf' > /dev/full"
+render_clean dxfints
+render_clean dxfsection
+
+page_messages() { # PROGRAM: each message its page lists, as a pattern in which the italic parts match anything
+  sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /p' "$src/man/$1.1" | awk '
+    function glob(s) { gsub(/[][\\*?]/, "\\\\&", s); return s }
+    /^\.TP/ { tag = 1; next }
+    tag && /^\.(B|BI) / {
+      font = $1; line = $0; sub(/^\.[A-Z]+[ \t]+/, "", line); n = 0
+      while (line != "") {
+        if (line ~ /^"/) { line = substr(line, 2); i = index(line, "\""); if (!i) i = length(line) + 1 }
+        else { i = match(line, /[ \t]/); if (!i) i = length(line) + 1 }
+        arg[++n] = substr(line, 1, i - 1); line = substr(line, i + 1); sub(/^[ \t]+/, "", line)
+      }
+      out = ""
+      for (i = 1; i <= n; i++) {
+        a = arg[i]; gsub(/\\\(aq/, "\047", a); gsub(/\\\(dq/, "\"", a); gsub(/\\~/, " ", a)
+        gsub(/\\%/, "", a); gsub(/\\-/, "-", a); gsub(/\\e/, "\\", a)
+        if (font == ".BI" && i % 2 == 0) out = out "*"
+        else out = out (font == ".B" && i > 1 ? " " : "") glob(a)
+      }
+      print out; tag = 0; next
+    }
+    tag && !/^\./ { tag = 0 }'
+}
+page_statuses() { # PROGRAM: the statuses its page lists
+  sed -n '/^\.SH "EXIT STATUS"/,/^\.SH /p' "$src/man/$1.1" | sed -n '/^\.TP/{n;s/^\.B \([0-9]*\)$/\1/p}' | sort -u | tr '\n' ' '
+}
+page_options() { # PROGRAM: the options its page lists
+  sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$src/man/$1.1" | sed -n '/^\.TP/{n;s/^\.BR* //p}' | tr -d '"' | tr ' ' '\n' | sed -n 's/^\(\\-.*\)/\1/p' | sed 's/\\-/-/g;s/,$//'
+}
+
+# The failures each page names, each brought about for real: PROGRAM STATUS
+# MESSAGE COMMAND runs the command (under sh, the binaries and drawings in
+# its environment), which must exit with STATUS and say on its first line
+# of standard error what begins with MESSAGE; a usage error then gives the
+# usage.
+export dxfints dxfsection
+export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf"
+printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
+declare -A seen=()
+said="" ran=""
+expect() {
+  local prog=$1 want=$2 msg=$3 cmd=$4 err status first
+  err=$(sh -c "$cmd" 2>&1 >/dev/null); status=$?
+  seen[$prog]+="$status"$'\n'
+  first=${err%%$'\n'*}
+  [ "$status" = "$want" ] || bad "$cmd: status $status, not $want"
+  case "$first" in "$msg"*) ;; *) bad "$cmd: said [$err], not [$msg...]" ;; esac
+  [ -z "$first" ] || said+="$first"$'\n'
+  if [ "$want" = 2 ]; then
+    case "$err" in *$'\n'"usage: $prog "*) ;; *) bad "$cmd: no usage after the complaint: [$err]" ;; esac
+  fi
+  [ "$status" = 2 ] || ran+=" $cmd "
+}
+unprovoked="" # messages not brought about in this build
+expect dxfints 0 "" '"$dxfints" < "$part"'
+expect dxfints 1 "dxfints: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfints" < "$binary"'
+expect dxfints 1 "dxfints: cannot read standard input: " '"$dxfints" < /'
+expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" < "$part" > /dev/full'
 if [ -z "$sanitized" ]; then
   # One record of three million values, in 64 MiB of address space.
-  expect 1 "dxfints: out of memory" sh -c "ulimit -v 65536; awk 'BEGIN { print \"999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | '$bin'"
+  expect dxfints 1 "dxfints: out of memory" "ulimit -v 65536; awk 'BEGIN { print \"999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | \"\$dxfints\""
+else
+  unprovoked="dxfints: out of memory"
 fi
-seen_statuses=$(printf '%s' "$seen" | sort -u | tr '\n' ' ')
-[ "$page_statuses" = "$seen_statuses" ] || bad "the page lists statuses [$page_statuses], the program gave [$seen_statuses]"
 
-[ $fail = 0 ] && echo "man page: renders clean; messages and statuses match"
+expect dxfsection 0 "" '"$dxfsection" < "$whole"'
+expect dxfsection 0 "" '"$dxfsection" TABLES < "$whole"'
+expect dxfsection 0 "" '"$dxfsection" --list < "$whole"'
+expect dxfsection 0 "" '"$dxfsection" -l < "$whole"'
+expect dxfsection 0 "" '"$dxfsection" --help < /dev/null'
+expect dxfsection 0 "" '"$dxfsection" -h < /dev/null'
+expect dxfsection 0 "" '"$dxfsection" --version < /dev/null'
+expect dxfsection 1 "dxfsection: no BLOCKS section in standard input" '"$dxfsection" BLOCKS < "$whole"'
+expect dxfsection 1 "dxfsection: no -x section in standard input" '"$dxfsection" -- -x < "$whole"'
+expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section" 'head -n 100 "$whole" | "$dxfsection"'
+expect dxfsection 1 "dxfsection: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfsection" < "$binary"'
+expect dxfsection 1 "dxfsection: cannot read standard input: " '"$dxfsection" < /'
+expect dxfsection 1 "dxfsection: cannot write standard output: " '"$dxfsection" < "$whole" > /dev/full'
+expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" -x < /dev/null'
+expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" --entities < /dev/null'
+expect dxfsection 2 "dxfsection: more than one section name" '"$dxfsection" TABLES ENTITIES < /dev/null'
+expect dxfsection 2 "dxfsection: --list takes no section name" '"$dxfsection" --list TABLES < /dev/null'
+
+# Every message a page lists was said above, and every message said is listed.
+patterns=$( (page_messages dxfints; page_messages dxfsection) )
+while IFS= read -r pattern; do
+  [ "$pattern" = "$unprovoked" ] && continue
+  found=""
+  while IFS= read -r line; do [[ $line == $pattern ]] && found=1; done <<< "$said"
+  [ -n "$found" ] || bad "a page lists [$pattern], which no failure here brought about"
+done <<< "$patterns"
+while IFS= read -r line; do
+  [ -n "$line" ] || continue
+  found=""
+  while IFS= read -r pattern; do [[ $line == $pattern ]] && found=1; done <<< "$patterns"
+  [ -n "$found" ] || bad "[$line] is not under DIAGNOSTICS"
+done <<< "$said"
+
+for prog in dxfints dxfsection; do
+  listed=$(page_statuses $prog)
+  got=$(printf '%s' "${seen[$prog]}" | sort -u | tr '\n' ' ')
+  [ "$listed" = "$got" ] || bad "$prog.1 lists statuses [$listed], $prog gave [$got]"
+done
+# Every option the page lists was taken above.
+for option in $(page_options dxfsection); do
+  case "$ran" in *" $option "*) ;; *) bad "dxfsection.1 lists $option, which no command here took" ;; esac
+done
+[ -n "$(page_options dxfsection)" ] || bad "dxfsection.1 lists no option"
+
+# The pages' examples on the example drawing: its entities, and its sections.
+out=$("$dxfsection" < "$whole" | "$dxfints")
+[ "$out" = "$(cat "$src/examples/shapes.expected")" ] || bad "dxfsection < shapes-whole.dxf | dxfints gave [$out]"
+out=$("$dxfsection" --list < "$whole" | tr '\n' ' ')
+[ "$out" = "HEADER TABLES ENTITIES " ] || bad "dxfsection --list < shapes-whole.dxf gave [$out]"
+out=$("$dxfsection" --version)
+[ "$out" = "dxfsection $version" ] || bad "dxfsection --version gave [$out], not [dxfsection $version]"
+
+[ $fail = 0 ] && echo "man pages: render clean; messages, statuses and options match the programs"
 exit $fail
