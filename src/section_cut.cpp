@@ -203,11 +203,15 @@ bool step()
     if (!line_long && in_end - cur > 2 * line_size)
         line_long = true;
     if (line_long) {
+        // Nothing is kept of it, nor of its pair's code line: no pair
+        // with a value so long is looked at.
         dropped_cr = in_buf[in_end - 1] == '\r';
         cur = in_end;
+        if (half)
+            code_long = true;
     }
     std::size_t keep = cur;
-    if (half && !code_long && !line_long)
+    if (half && !code_long)
         keep = code_start;
     if (pending)
         keep = pending_start;

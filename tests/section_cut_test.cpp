@@ -1,6 +1,7 @@
 #include "memfd.h"
 #include "section_cut.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,7 +22,8 @@ Cut cut(const std::string &input, const char *name = "ENTITIES")
     // The messages go to a file of their own, out of the test's report.
     int saved = dup(2);
     int err = memfd_with("");
-    dup2(err, 2);
+    if (getenv("SECTION_CUT_STDERR") == nullptr)
+        dup2(err, 2);
     Cut c;
     c.status = cut_section(in, out, name);
     dup2(saved, 2);
