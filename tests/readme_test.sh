@@ -1,72 +1,272 @@
 #!/usr/bin/env bash
-# Runs every shell block of the README marked "<!-- tested -->", in a
-# scratch folder holding examples/ and a folder drawings/ of whole
-# drawings, with the built dxfints first on PATH, and checks what each
-# block wrote: the entity recipe gives the example's lines, and each
-# folder recipe turns every drawings/NAME.dxf into the lines of NAME's
-# entity section.
-#   readme_test.sh SOURCE_DIR BINARY SHARED_DIR
+# The README's recipes and what they say of dxfsection.
+#
+# First, on every whole drawing of SHARED_DIR/corpus and on
+# examples/shapes-whole.dxf: "dxfsection | dxfints" writes the lines of the
+# drawing's entity section, "dxfsection --list" names the sections an awk
+# reading of the drawing finds, and every section cut in one pass over the
+# drawing holds that section's lines byte for byte.
+#
+# Then every shell block of the README marked "<!-- tested -->" runs in a
+# fresh scratch folder holding examples/, drawing.dxf (the whole shapes
+# drawing) and drawings/ (the whole drawings, and one with no entity
+# section), with both programs first on PATH. What a block wrote is checked:
+# each drawings/NAME.txt holds the lines of NAME's entities (empty for the
+# drawing without them), a NAME.txt beside drawing.dxf holds its entities, a
+# NAME.dxf beside it holds its section NAME; a block that writes no file
+# writes on standard output the plain block shown after it in the README, or
+# else the shapes entities. The --sshlogin block runs against an sshd started
+# here on 127.0.0.1, with its own keys, port and configuration; the hosts the
+# block names are that sshd, through an ssh configuration given to GNU
+# parallel in PARALLEL_SSH, and the remote home is a scratch folder of its
+# own. A block whose tools are missing is skipped, except with CI=true.
+#   readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR
 set -u
-src=$1 bin=$2 shared=$3
+[ $# = 4 ] || { echo "usage: readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR" >&2; exit 2; }
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+src=$(absolute "$1") dxfints=$(absolute "$2") dxfsection=$(absolute "$3") shared=$(absolute "$4")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/drawings" "$work/home/.parallel"
-ln -s "$bin" "$work/bin/dxfints"
+sshd_pid='' sshd_up='' port=''
+stop() {
+  if [ -n "$sshd_pid" ]; then kill "$sshd_pid" 2> /dev/null; wait "$sshd_pid" 2> /dev/null; fi
+  rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 1' INT TERM HUP
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+mkdir -p "$work/bin" "$work/home/.parallel"
+ln -s "$dxfints" "$work/bin/dxfints"
+ln -s "$dxfsection" "$work/bin/dxfsection"
 touch "$work/home/.parallel/will-cite" # GNU parallel's notice, once per user
-cp -r "$src/examples" "$work/"
-cp "$src/examples/shapes-whole.dxf" "$work/drawings/"
-want_shapes_whole=$src/examples/shapes.expected
-for f in "$shared"/corpus/*.whole.dxf; do
-  [ -e "$f" ] && cp "$f" "$work/drawings/"
+
+# The drawing read independently of dxfsection: pairs of lines, group codes
+# trimmed, values without a CR.
+section_names() { # DRAWING: the name of each section, one a line
+  awk 'NR % 2 { c = $0; gsub(/[ \t\r]/, "", c); next }
+       { v = $0; sub(/\r$/, "", v) }
+       named && c == "2" { print v }
+       { named = c == "0" && v == "SECTION" }' "$1"
+}
+section_lines() { # NAME DRAWING: the lines of section NAME, as they are
+  awk -v want="$1" '
+    NR % 2 { code = $0; c = $0; gsub(/[ \t\r]/, "", c); next }
+    { v = $0; sub(/\r$/, "", v) }
+    named { named = 0; if (c == "2" && v == want) { on = 1; printf "%s\n%s\n", opening_code, opening } }
+    c == "0" && v == "SECTION" && !on { named = 1; opening_code = code; opening = $0; next }
+    on { printf "%s\n%s\n", code, $0 }
+    on && c == "0" && v == "ENDSEC" { exit }' "$2"
+}
+check_cut() { # FILE NAME DRAWING: FILE is section NAME of DRAWING behind a comment pair, then 0 EOF
+  local lines
+  lines=$(wc -l < "$1")
+  [ "$(head -n 1 "$1" | tr -d ' \t\r')" = 999 ] || { bad "$1 does not begin with a comment pair"; return; }
+  [ "$(tail -n 2 "$1" | tr -d ' \t\r' | tr '\n' ' ')" = "0 EOF " ] || { bad "$1 does not end in 0 EOF"; return; }
+  [ "$lines" -gt 4 ] && cmp -s <(tail -n +3 "$1" | head -n $((lines - 4))) <(section_lines "$2" "$3") ||
+    bad "$1 does not hold the $2 section of $3 as it stands"
+}
+
+# dxfsection on whole drawings.
+cuts=$work/cuts
+for whole in "$shared"/corpus/*.whole.dxf "$src/examples/shapes-whole.dxf"; do
+  [ -e "$whole" ] || continue
+  case "$whole" in
+    */shapes-whole.dxf) want=$src/examples/shapes.expected ;;
+    *) want=${whole%.whole.dxf}.entities.expected ;;
+  esac
+  "$dxfsection" < "$whole" | "$dxfints" | cmp -s - "$want" || bad "dxfsection < $whole | dxfints differs from $want"
+  names=$(section_names "$whole")
+  [ "$("$dxfsection" --list < "$whole")" = "$names" ] || bad "dxfsection --list < $whole names [$("$dxfsection" --list < "$whole" | tr '\n' ' ')], not [$(echo $names)]"
+  rm -rf "$cuts" && mkdir "$cuts"
+  for name in $names; do
+    "$dxfsection" "$name" > "$cuts/$name.dxf" || bad "dxfsection $name, after the sections before it, failed on $whole"
+  done < "$whole"
+  for name in $names; do check_cut "$cuts/$name.dxf" "$name" "$whole"; done
 done
+[ $fail = 0 ] && echo "ok: dxfsection on the whole drawings"
+
+# The scratch folder each block starts from.
+stage=$work/stage
+mkdir -p "$stage/drawings"
+cp -r "$src/examples" "$stage/"
+cp "$src/examples/shapes-whole.dxf" "$stage/drawing.dxf"
+cp "$src/examples/shapes-whole.dxf" "$stage/drawings/"
+for f in "$shared"/corpus/*.whole.dxf; do
+  [ -e "$f" ] && cp "$f" "$stage/drawings/"
+done
+{ printf '999\na drawing with tables and no entities\n'; section_lines TABLES "$stage/drawing.dxf"; printf '  0\nEOF\n'; } > "$stage/drawings/tables-only.dxf"
 expected_for() { # drawings/NAME.dxf -> the lines of its entity section
   case "$1" in
-    *shapes-whole.dxf) echo "$want_shapes_whole" ;;
+    */shapes-whole.dxf) echo "$src/examples/shapes.expected" ;;
+    */tables-only.dxf) echo /dev/null ;;
     *) echo "$shared/corpus/$(basename "${1%.whole.dxf}").entities.expected" ;;
   esac
 }
+(cd "$stage" && find . -type f | sort) > "$work/stage.files"
 
-# The blocks, one file each.
+# The sshd, started for the first block that needs it, and the ssh
+# configuration that makes HOST... name it.
+start_sshd() {
+  local sshd tool
+  sshd=$(command -v sshd || echo /usr/sbin/sshd)
+  [ -x "$sshd" ] || { why="there is no sshd (openssh-server)"; return 1; }
+  for tool in ssh ssh-keygen rsync; do
+    command -v $tool > /dev/null || { why="there is no $tool"; return 1; }
+  done
+  local s=$work/ssh
+  mkdir -p "$s" "$work/remote" "$work/remote-bin"
+  ln -s "$dxfints" "$work/remote-bin/dxfints"
+  ln -s "$dxfsection" "$work/remote-bin/dxfsection"
+  ssh-keygen -q -t ed25519 -N '' -C '' -f "$s/host_key" && ssh-keygen -q -t ed25519 -N '' -C '' -f "$s/id" ||
+    { why="ssh-keygen failed"; return 1; }
+  cp "$s/id.pub" "$s/authorized_keys"
+  # sshd run by root wants its privilege separation folder.
+  [ -d /run/sshd ] || [ "$(id -u)" != 0 ] || mkdir -m 0755 /run/sshd
+  for _ in $(seq 20); do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null && continue # taken
+    cat > "$s/sshd_config" <<EOF
+ListenAddress 127.0.0.1:$port
+HostKey $s/host_key
+PidFile $s/sshd.pid
+AuthorizedKeysFile $s/authorized_keys
+AuthenticationMethods publickey
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+StrictModes no
+PermitRootLogin prohibit-password
+AllowUsers $(id -un)
+X11Forwarding no
+LogLevel VERBOSE
+SetEnv PATH=$work/remote-bin:/usr/local/bin:/usr/bin:/bin HOME=$work/remote
+ForceCommand cd "\$HOME" && eval "\$SSH_ORIGINAL_COMMAND"
+EOF
+    # timeout ends it should this script be killed before it can.
+    timeout 300 "$sshd" -D -e -f "$s/sshd_config" 2> "$s/sshd.log" &
+    sshd_pid=$!
+    for _ in $(seq 100); do
+      grep -q '^Server listening' "$s/sshd.log" && break 2
+      kill -0 $sshd_pid 2> /dev/null || break
+      sleep 0.05
+    done
+    kill $sshd_pid 2> /dev/null; wait $sshd_pid 2> /dev/null; sshd_pid=
+  done
+  [ -n "$sshd_pid" ] || { why="sshd did not start: $(tail -n 3 "$s/sshd.log" | tr '\n' ' ')"; return 1; }
+}
+ssh_config() { # HOST...
+  local s=$work/ssh host
+  : > "$s/known_hosts" && : > "$s/config"
+  for host in "$@"; do
+    echo "$host $(cut -d ' ' -f 1,2 "$s/host_key.pub")" >> "$s/known_hosts"
+    cat >> "$s/config" <<EOF
+Host $host
+  HostName 127.0.0.1
+  Port $port
+  User $(id -un)
+  HostKeyAlias $host
+  IdentityFile $s/id
+  IdentitiesOnly yes
+  UserKnownHostsFile $s/known_hosts
+  StrictHostKeyChecking yes
+  BatchMode yes
+  LogLevel ERROR
+EOF
+  done
+  for host in "$@"; do
+    [ "$(env -u SSH_AUTH_SOCK ssh -F "$s/config" "$host" 'pwd; command -v dxfints dxfsection' 2>&1)" = \
+      "$work/remote"$'\n'"$work/remote-bin/dxfints"$'\n'"$work/remote-bin/dxfsection" ] ||
+      { why="a login to $host does not reach the test sshd's home and PATH: $(tail -n 3 "$s/sshd.log" | tr '\n' ' ')"; return 1; }
+  done
+}
+
+# The blocks, one file each, with the plain block shown after one, if any, as
+# what it writes.
 awk -v dir="$work" '
-  /^<!-- tested -->$/ { marked = 1; next }
-  marked && /^```sh$/ { n++; file = sprintf("%s/block%d.sh", dir, n); inblock = 1; marked = 0; next }
-  inblock && /^```$/ { inblock = 0; close(file); next }
-  inblock { print > file }
+  /^<!-- tested -->$/ { marked = 1; after = 0; next }
+  marked && /^```sh$/ { n++; file = sprintf("%s/block%02d.sh", dir, n); inblock = 1; marked = 0; next }
+  inblock && /^```$/ { inblock = 0; close(file); after = n; next }
+  inblock { print > file; next }
+  inout && /^```$/ { inout = 0; close(out); next }
+  inout { print > out; next }
+  after && /^```$/ { inout = 1; out = sprintf("%s/block%02d.out", dir, after); after = 0; next }
+  after && /^(```|#)/ { after = 0 }
   { marked = 0 }' "$src/README.md"
 
-drawings=$(ls "$work"/drawings/*.dxf | wc -l)
-fail=0 count=0
+count=0
 for block in "$work"/block*.sh; do
   count=$((count + 1))
-  if grep -q '^ *parallel ' "$block" && ! command -v parallel > /dev/null; then
-    # A fresh machine has no GNU parallel; CI installs it.
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: $(basename "$block") needs GNU parallel"; fail=1
+  b=$(basename "$block" .sh)
+  missing=
+  grep -q '^ *parallel ' "$block" && ! command -v parallel > /dev/null && missing="GNU parallel"
+  grep -q '\bpv ' "$block" && ! command -v pv > /dev/null && missing="pv"
+  extra=()
+  hosts=$(sed -n 's/.*--sshlogin \([^ ]*\).*/\1/p' "$block" | tr ',' '\n' | sed 's|^[0-9]*/||' | grep -vx ':')
+  if [ -z "$missing" ] && [ -n "$hosts" ]; then
+    if [ -z "$sshd_up" ]; then
+      if start_sshd; then sshd_up=yes; else sshd_up="no: $why"; fi
+    fi
+    if [ "$sshd_up" != yes ]; then
+      missing="a test sshd, as ${sshd_up#no: }"
+    elif ! ssh_config $hosts; then
+      missing="a test sshd, as $why"
     else
-      echo "skipped: $(basename "$block"), GNU parallel is not installed"
+      rm -f "$work/joblog"
+      extra=(PARALLEL_SSH="ssh -F $work/ssh/config" PARALLEL="--joblog $work/joblog")
+    fi
+  fi
+  if [ -n "$missing" ]; then
+    if [ "${CI:-}" = true ]; then # CI installs what the blocks need
+      bad "$b needs $missing"
+    else
+      echo "skipped: $b, without $missing"
     fi
     continue
   fi
-  rm -f "$work"/drawings/*.txt
-  (cd "$work" && PATH="$work/bin:$PATH" HOME="$work/home" bash -e "$block" > "$work/out" 2> "$work/err")
+
+  run=$work/run
+  rm -rf "$run" && cp -r "$stage" "$run"
+  (cd "$run" && env -u SSH_AUTH_SOCK PATH="$work/bin:$PATH" HOME="$work/home" "${extra[@]}" bash -e "$block" > "$work/out" 2> "$work/err")
   status=$?
   if [ $status != 0 ]; then
-    echo "FAIL: $(basename "$block") exited $status:"; cat "$block"; cat "$work/err"; fail=1; continue
+    bad "$b exited $status:"; cat "$block" "$work/err"; continue
   fi
-  ok=1
-  [ "$(ls "$work"/drawings/*.dxf | wc -l)" = "$drawings" ] || { echo "FAIL: $(basename "$block") lost drawings"; ok=0; }
-  if ls "$work"/drawings/*.txt > /dev/null 2>&1; then
-    for d in "$work"/drawings/*.dxf; do
-      cmp -s "${d%.dxf}.txt" "$(expected_for "$d")" || { echo "FAIL: $(basename "$block"): ${d%.dxf}.txt"; ok=0; }
+  before=$fail
+  for d in "$stage"/drawings/*.dxf; do
+    cmp -s "$d" "$run/drawings/$(basename "$d")" || bad "$b changed or removed drawings/$(basename "$d")"
+  done
+  written=$(cd "$run" && find . -type f | sort | comm -13 "$work/stage.files" -)
+  for f in $written; do
+    f=${f#./}
+    case "$f" in
+      drawings/*.txt) cmp -s "$run/$f" "$(expected_for "${f%.txt}.dxf")" || bad "$b: $f" ;;
+      */*) bad "$b wrote $f" ;;
+      *.txt) cmp -s "$run/$f" "$src/examples/shapes.expected" || bad "$b: $f" ;;
+      *.dxf) check_cut "$run/$f" "$(basename "$f" .dxf | tr a-z A-Z)" "$run/drawing.dxf" ;;
+      *) bad "$b wrote $f" ;;
+    esac
+  done
+  if echo "$written" | grep -q '^./drawings/'; then
+    for d in "$stage"/drawings/*.dxf; do
+      [ -e "$run/drawings/$(basename "${d%.dxf}").txt" ] || bad "$b wrote no drawings/$(basename "${d%.dxf}").txt"
     done
-  else
-    cmp -s "$work/out" "$want_shapes_whole" || { echo "FAIL: $(basename "$block") wrote:"; cat "$work/out"; ok=0; }
+    grep -q '^dxfsection: no ENTITIES section in standard input' "$work/err" || bad "$b: nothing said of the drawing without entities"
   fi
-  if [ $ok = 1 ]; then
-    echo "ok: $(basename "$block") ($(head -n 1 "$block"))"
-  else
-    fail=1
+  if [ -e "$work/$b.out" ]; then
+    cmp -s "$work/out" "$work/$b.out" || { bad "$b wrote, not what the README shows:"; cat "$work/out"; }
+  elif [ -z "$written" ]; then
+    cmp -s "$work/out" "$src/examples/shapes.expected" || { bad "$b wrote:"; cat "$work/out"; }
   fi
+  if [ ${#extra[@]} -gt 0 ]; then
+    # Jobs ran on the sshd's side, each on a drawing sent there (the results
+    # brought back are the .txt files above), and nothing is left there.
+    awk -F '\t' 'NR > 1 && $2 != ":" { remote++; if ($5 == 0) unsent++ } END { exit !remote || unsent }' "$work/joblog" ||
+      { bad "$b ran no job on $(echo $hosts), or sent it no drawing:"; cat "$work/joblog"; }
+    left=$(find "$work/remote" -type f)
+    [ -z "$left" ] || bad "$b left on the remote side: $left"
+  fi
+  [ $fail = $before ] && echo "ok: $b ($(head -n 1 "$block"))"
 done
-[ $count -ge 4 ] || { echo "FAIL: only $count tested blocks found"; fail=1; }
+[ $count -ge 7 ] || bad "only $count tested blocks found"
 exit $fail
