@@ -51,10 +51,14 @@ std::string convert(const std::uint8_t *data, std::size_t size, off_t *stopped_a
 {
     int in = file_with(data, size);
     int out = memfd_create("dxfints-fuzz-out", MFD_CLOEXEC);
-    if (convert_section(in, out) != 0)
-        abort(); // in-memory files do not fail
+    int status = convert_section(in, out);
     *stopped_at = lseek(in, 0, SEEK_CUR);
     std::string s = contents(out);
+    // In-memory files do not fail: the one failure left is a binary
+    // drawing, which writes nothing.
+    bool binary = size >= 22 && std::memcmp(data + 7, " Binary DXF\r\n\x1a", 15) == 0;
+    if (status != (binary ? 1 : 0) || (binary && !s.empty()))
+        abort();
     close(in);
     close(out);
     return s;
