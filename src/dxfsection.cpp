@@ -20,8 +20,7 @@ int say(int fd, const char *text, std::size_t n)
 {
     output_begin(fd, "dxfsection");
     output_put(text, n);
-    output_flush();
-    return run_status();
+    return fd == 1 ? output_close() : (output_flush(), run_status());
 }
 
 // A complaint about the command line, then the usage: status 2.
@@ -62,8 +61,8 @@ int main(int argc, char **argv)
     if (list && name != nullptr)
         return misused({"--list takes no section name"});
     if (list)
-        return list_sections(0, 1);
-    if (name == nullptr)
-        name = "ENTITIES";
-    return cut_section(0, 1, name);
+        list_sections(0, 1);
+    else
+        cut_section(0, 1, name != nullptr ? name : "ENTITIES");
+    return output_close();
 }

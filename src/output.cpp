@@ -17,6 +17,7 @@ char out_buf[out_size];
 std::size_t out_len;
 int out_fd = 1;
 bool out_failed;
+bool wrote; // a write to out_fd has been made
 int status;
 const char *program_name = "dxfints";
 
@@ -58,9 +59,14 @@ void write_all(const char *p, std::size_t n)
 {
     while (n > 0 && !out_failed) {
         ssize_t w = write(out_fd, p, n);
-        if (w >= 0) {
+        wrote = true;
+        if (w > 0) {
             p += w;
             n -= static_cast<std::size_t>(w);
+        } else if (w == 0) {
+            // No progress and no error: taken, as a full device would
+            // report it, rather than tried again without end.
+            fail_output(ENOSPC);
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -78,6 +84,7 @@ void output_begin(int fd, const char *program)
     program_name = program;
     out_fd = fd;
     out_len = 0;
+    wrote = false;
     out_failed = false;
     status = 0;
 }
@@ -144,6 +151,17 @@ void report_failure(const char *what, int err)
     else
         report_line({what});
     status = 1;
+}
+
+int output_close()
+{
+    output_flush();
+    // Some file systems report a failed write only at close: a run that
+    // wrote is not over until its output is closed without an error. A
+    // close cut short by a signal has closed the descriptor all the same.
+    if (wrote && !out_failed && close(out_fd) != 0 && errno != EINTR)
+        fail_output(errno);
+    return status;
 }
 
 bool output_failed()

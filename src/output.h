@@ -21,6 +21,11 @@ void output_commit(char *room_end);
 // Writes everything buffered. After a failure further output is dropped.
 void output_flush();
 
+// Writes everything buffered and, when the run wrote anything, closes the
+// descriptor, reporting a failure there as a failed write. Returns the
+// run's status. The last call of a program.
+int output_close();
+
 // True once a write has failed: whoever reads the input looks at this and
 // stops, since nothing more can be written.
 bool output_failed();

@@ -8,6 +8,9 @@
 //   eagain      every call that would succeed fails with EAGAIN first
 //   eio:N       reads fail with EIO once N bytes have been read
 //   enospc:N    writes fail with ENOSPC once N bytes have been written
+//   zero        writes return 0, moving nothing, with no error
+//   close-eio   closing descriptor 1 fails with EIO (it is closed all the
+//               same), as a file system that reports a failed write late
 //
 // When the program exits, the numbers of calls it made to each are written
 // to the file DXFINTS_FAULT_COUNT names, as "reads writes", so that a test
@@ -25,8 +28,9 @@ namespace {
 
 using io_fn = ssize_t (*)(int, void *, size_t);
 using write_fn = ssize_t (*)(int, const void *, size_t);
+using close_fn = int (*)(int);
 
-enum Mode { none, one_byte, short_count, eintr, eagain, eio, enospc };
+enum Mode { none, one_byte, short_count, eintr, eagain, eio, enospc, zero, close_eio };
 
 Mode mode = none;
 std::uint64_t limit;
@@ -37,6 +41,7 @@ std::uint64_t seed = 12345;
 
 io_fn real_read;
 write_fn real_write;
+close_fn real_close;
 
 void setup()
 {
@@ -44,6 +49,7 @@ void setup()
         return;
     real_read = reinterpret_cast<io_fn>(dlsym(RTLD_NEXT, "read"));
     real_write = reinterpret_cast<write_fn>(dlsym(RTLD_NEXT, "write"));
+    real_close = reinterpret_cast<close_fn>(dlsym(RTLD_NEXT, "close"));
     const char *m = getenv("DXFINTS_FAULT");
     if (m == nullptr)
         return;
@@ -59,6 +65,10 @@ void setup()
         mode = eio, limit = std::strtoull(m + 4, nullptr, 10);
     else if (std::strncmp(m, "enospc:", 7) == 0)
         mode = enospc, limit = std::strtoull(m + 7, nullptr, 10);
+    else if (std::strcmp(m, "zero") == 0)
+        mode = zero;
+    else if (std::strcmp(m, "close-eio") == 0)
+        mode = close_eio;
 }
 
 // How much of n this call moves, or -1 with errno set for a failure.
@@ -79,6 +89,8 @@ ssize_t decide(int which, size_t n)
             return -1;
         }
         return static_cast<ssize_t>(n);
+    case zero:
+        return which == 1 ? 0 : static_cast<ssize_t>(n);
     case eio:
     case enospc:
         if ((mode == eio) == (which == 0)) {
@@ -146,5 +158,16 @@ extern "C" ssize_t write(int fd, const void *buf, size_t n)
     ssize_t r = real_write(fd, buf, static_cast<size_t>(k));
     if (r > 0)
         moved[1] += static_cast<std::uint64_t>(r);
+    return r;
+}
+
+extern "C" int close(int fd)
+{
+    setup();
+    int r = real_close(fd);
+    if (fd == 1 && mode == close_eio && r == 0) {
+        errno = EIO;
+        return -1;
+    }
     return r;
 }

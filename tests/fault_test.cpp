@@ -146,6 +146,25 @@ TEST_P(Faults, AWriteErrorStopsWithAPrefix)
     }
 }
 
+// A write that moves nothing without an error, and an error that comes
+// only when the output is closed, are failures like any other: neither
+// may spin nor pass for success.
+TEST_P(Faults, AWriteOfNothingAndAFailedCloseAreFailures)
+{
+    for (const Input &input : inputs()) {
+        std::string want = clean_output(GetParam(), input.text);
+        Faulty z = run_with_fault(GetParam(), input.text, "zero");
+        EXPECT_EQ(z.outcome.status, 1) << input.name;
+        EXPECT_EQ(z.outcome.err, message("cannot write standard output: No space left on device")) << input.name;
+        EXPECT_EQ(z.out, "") << input.name;
+        EXPECT_LT(z.outcome.seconds, 10.0) << input.name;
+        Faulty c = run_with_fault(GetParam(), input.text, "close-eio");
+        EXPECT_EQ(c.outcome.status, 1) << input.name;
+        EXPECT_EQ(c.outcome.err, message("cannot write standard output: Input/output error")) << input.name;
+        EXPECT_TRUE(c.out == want) << input.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, ::testing::Values(dxfints_program, dxfsection_program),
                          [](const ::testing::TestParamInfo<Program> &p) { return std::string(p.param.name); });
 

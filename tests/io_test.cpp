@@ -159,6 +159,19 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
     }
 }
 
+// Started with standard output closed (>&-), the run fails at its first
+// write, and says so.
+TEST_P(Io, ReportsAClosedOutput)
+{
+    int in = memfd_with(worked_example);
+    Options o{in};
+    o.close_out = true;
+    Outcome r = run_it(o);
+    close(in);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("cannot write standard output: Bad file descriptor"));
+}
+
 TEST_P(Io, WaitsOnAFullNonBlockingOutput)
 {
     std::string input = lead;

@@ -46,6 +46,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env = {}; // added to its environment
     Program program = dxfints_program;
     std::vector<const char *> args = {}; // instead of the program's own argument, when given
+    bool close_out = false;              // start it with standard output closed
 };
 
 inline Outcome run(const Options &o, std::string *out_text = nullptr)
@@ -71,7 +72,10 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
             dup2(o.in, 0);
         else
             close(0);
-        dup2(out, 1);
+        if (o.close_out)
+            close(1);
+        else
+            dup2(out, 1);
         dup2(err, 2);
         execv(o.program.binary, argv.data());
         _exit(127);
