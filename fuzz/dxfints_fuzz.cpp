@@ -5,8 +5,14 @@
 //     for each value, then "," and CR LF; integers in plain 32-bit decimal;
 //   - the count is the number of values divided by 3;
 //   - nothing after the ENDSEC pair counts: where the run stopped before
-//     the end of the input, the input cut there gives the same output.
+//     the end of the input, the input cut there gives the same output;
+//   - every kernel agrees with its portable twin on these bytes: the scan
+//     for line ends on every 64 of them, the short-line copy on every
+//     line, the value copy and the careful reading of every line as a
+//     value.
 
+#include "kernels.h"
+#include "record_line.h"
 #include "section_driver.h"
 
 #include <cerrno>
@@ -117,6 +123,58 @@ void check_record_lines(const std::string &out)
     }
 }
 
+void check_kernels(const std::uint8_t *data, std::size_t size)
+{
+    static char block[64 + 64];
+    for (std::size_t at = 0; at < size; at += 64) {
+        std::size_t n = size - at < 64 ? size - at : 64;
+        std::memset(block, 'x', 64);
+        std::memcpy(block, data + at, n);
+        std::uint64_t lf, z, lf2, z2;
+        line_bits_portable(block, lf, z);
+#if DXF_HAVE_SSE2
+        line_bits_sse2(block, lf2, z2);
+        if (lf != lf2 || z != z2)
+            abort();
+#else
+        (void)lf2, (void)z2;
+#endif
+    }
+    // Each line, as the program holds a value line: NUL-terminated in a
+    // buffer whose bytes after it are left from before.
+    static char line[4096];
+    for (std::size_t start = 0; start < size;) {
+        const void *lf = std::memchr(data + start, '\n', size - start);
+        std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(lf) - data) + 1 : size;
+        std::size_t n = end - start < 4095 ? end - start : 4095;
+        std::memcpy(line, data + start, n);
+        line[n] = '\0';
+        if (value_to_int(line) != value_to_int_careful(line))
+            abort(); // the fast path gave what the careful one did not
+        char a[32], b[32];
+        char *ea = put_value_portable(a, line);
+#if DXF_HAVE_SSE2
+        char *eb = put_value_sse2(b, line);
+        if (ea - a != eb - b || std::memcmp(a, b, static_cast<std::size_t>(ea - a)) != 0)
+            abort();
+#else
+        (void)b, (void)ea;
+#endif
+        if (n >= 1 && n <= 15) {
+            char s1[16], s2[16];
+            short_line_portable(s1, line, n);
+#if DXF_HAVE_SSE2
+            short_line_sse2(s2, line, n);
+            if (std::memcmp(s1, s2, n + 1) != 0)
+                abort();
+#else
+            (void)s2;
+#endif
+        }
+        start = end;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -124,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     off_t stopped_at = 0;
     std::string out = convert(data, size, &stopped_at);
     check_record_lines(out);
+    check_kernels(data, size);
     if (stopped_at >= 0 && static_cast<std::size_t>(stopped_at) < size) {
         off_t again = 0;
         if (convert(data, static_cast<std::size_t>(stopped_at), &again) != out)

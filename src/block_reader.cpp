@@ -6,6 +6,7 @@
 
 #include "block_reader.h"
 
+#include "kernels.h"
 #include "output.h"
 
 #include <cerrno>
@@ -13,10 +14,6 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 alignas(64) char in_buf[keep_max + block_size + in_slack];
 std::uint32_t in_lf_at[keep_max + block_size + 64];
@@ -48,27 +45,6 @@ bool may_be_binary()
     return n <= binary_from || std::memcmp(in_buf + binary_from, binary_tail, n - binary_from) == 0;
 }
 
-// The bytes of the 64 at p that equal the LF, and those that equal 26.
-inline void chunk_bits(const char *p, std::uint64_t &lf, std::uint64_t &z)
-{
-#if defined(__SSE2__)
-    const __m128i k_lf = _mm_set1_epi8('\n');
-    const __m128i k_z = _mm_set1_epi8(26);
-    lf = z = 0;
-    for (int i = 0; i < 64; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_lf)))) << i;
-        z |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_z)))) << i;
-    }
-#else
-    lf = z = 0;
-    for (int i = 0; i < 64; i++) {
-        lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-        z |= static_cast<std::uint64_t>(p[i] == 26) << i;
-    }
-#endif
-}
-
 inline unsigned count_bits(std::uint64_t x)
 {
     x = x - ((x >> 1) & 0x5555555555555555u);
@@ -85,7 +61,7 @@ void list_lines(std::size_t from)
         std::size_t n = in_end - base;
         std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
         std::uint64_t lf, z;
-        chunk_bits(in_buf + base, lf, z);
+        line_bits(in_buf + base, lf, z);
         z &= valid;
         if (z != 0 && ctrl_z_ends) {
             unsigned first = static_cast<unsigned>(__builtin_ctzll(z));

@@ -55,7 +55,10 @@ void fail_output(int err)
         report_failure("cannot write standard output", err);
 }
 
-void write_all(const char *p, std::size_t n)
+// Out of line, as output_flush is: a write comes once a buffer, and
+// inlined into the record loop it crowds the loop's registers (about one
+// instruction a line more, by callgrind).
+__attribute__((noinline)) void write_all(const char *p, std::size_t n)
 {
     while (n > 0 && !out_failed) {
         ssize_t w = write(out_fd, p, n);
@@ -89,7 +92,7 @@ void output_begin(int fd, const char *program)
     status = 0;
 }
 
-void output_flush()
+__attribute__((noinline)) void output_flush()
 {
     if (out_len > 0 && !out_failed)
         write_all(out_buf, out_len);

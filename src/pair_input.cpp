@@ -5,12 +5,10 @@
 
 #include "pair_input.h"
 
+#include "kernels.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 char code_line[line_size];
 char value_line[line_size];
@@ -21,26 +19,6 @@ constexpr std::size_t max_line = line_size - 1;
 
 bool skip_rest; // the last line was cut: drop through its LF first
 
-// For a line of n characters (n < 16, the LF counted): which bytes of the
-// input to keep, and the LF and NUL that end it.
-struct ShortLineMasks {
-    alignas(16) unsigned char keep[16][16];
-    alignas(16) unsigned char lf[16][16];
-};
-
-constexpr ShortLineMasks make_short_line_masks()
-{
-    ShortLineMasks m{};
-    for (int n = 1; n < 16; n++)
-        for (int i = 0; i < 16; i++) {
-            m.keep[n][i] = i < n - 1 ? 0xFF : 0;
-            m.lf[n][i] = i == n - 1 ? '\n' : 0;
-        }
-    return m;
-}
-
-constexpr ShortLineMasks short_line = make_short_line_masks();
-
 // Copies n bytes of input from the buffer and terminates them.
 inline void take(char *buffer, std::size_t n)
 {
@@ -49,20 +27,13 @@ inline void take(char *buffer, std::size_t n)
 }
 
 // Takes the line at in_pos as n characters, the last of them its LF (which
-// stands in for a CR LF where there was one), and a NUL. A short line is
-// built in a register and stored at once, so that reading it back right
-// away does not stall on a mix of wide and narrow stores.
+// stands in for a CR LF where there was one), and a NUL.
 inline void take_with_lf(char *buffer, std::size_t n)
 {
-#if defined(__SSE2__)
     if (n <= 15) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in_buf + in_pos));
-        v = _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i *>(short_line.keep[n])));
-        v = _mm_or_si128(v, _mm_load_si128(reinterpret_cast<const __m128i *>(short_line.lf[n])));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer), v);
+        short_line(buffer, in_buf + in_pos, n);
         return;
     }
-#endif
     std::memcpy(buffer, in_buf + in_pos, n - 1);
     buffer[n - 1] = '\n';
     buffer[n] = '\0';

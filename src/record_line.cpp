@@ -7,15 +7,12 @@
 #include "record_line.h"
 
 #include "group_code.h"
+#include "kernels.h"
 #include "output.h"
 #include "pair_input.h"
 
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -126,6 +123,17 @@ std::int32_t careful_value(const char *s, bool negative)
 
 } // namespace
 
+std::int32_t value_to_int_careful(const char *text)
+{
+    const char *s = text;
+    while (is_space(*s))
+        s++;
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    return careful_value(s, negative);
+}
+
 std::int32_t value_to_int(const char *text)
 {
     const char *s = text;
@@ -151,9 +159,14 @@ std::int32_t value_to_int(const char *text)
     return careful_value(s, negative);
 }
 
-char *put_value(char *p, const char *line)
+char *put_value_portable(char *p, const char *line)
 {
-#if defined(__SSE2__)
+    return format_int(p, value_to_int(line));
+}
+
+#if DXF_HAVE_SSE2
+char *put_value_sse2(char *p, const char *line)
+{
     // The common form, copied rather than converted: an optional "-", one
     // to eight digits, then anything but an exponent. Without an "e" or
     // "E" in the line, what follows the digits cannot change the value,
@@ -183,9 +196,9 @@ char *put_value(char *p, const char *line)
         std::memcpy(p, &w, 8);
         return p + (n - zeros) + sign;
     }
-#endif
-    return format_int(p, value_to_int(line));
+    return put_value_portable(p, line);
 }
+#endif
 
 char *format_int(char *p, std::int32_t v)
 {

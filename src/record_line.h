@@ -8,11 +8,27 @@
 // no number.
 std::int32_t value_to_int(const char *text);
 
+// The same by the careful path alone, which reads every digit and the
+// exponent; value_to_int takes it for all but the common forms.
+std::int32_t value_to_int_careful(const char *text);
+
 // Writes at p the decimal form of value_to_int of a whole line buffer
 // (line_size bytes, of which the first 16 may be read whatever the line's
-// length) and returns the end; the common forms are copied, not converted.
-// It may store up to 8 bytes past the end it returns, 11 in all.
-char *put_value(char *p, const char *line);
+// length) and returns the end. The SIMD form copies the common forms
+// instead of converting them, and may store up to 8 bytes past the end it
+// returns, 11 in all; the portable twin converts every value.
+char *put_value_portable(char *p, const char *line);
+#if defined(__SSE2__)
+char *put_value_sse2(char *p, const char *line);
+#endif
+inline char *put_value(char *p, const char *line)
+{
+#if defined(__SSE2__)
+    return put_value_sse2(p, line);
+#else
+    return put_value_portable(p, line);
+#endif
+}
 
 // Writes the decimal form of v at p and returns the end (at most 11 bytes).
 char *format_int(char *p, std::int32_t v);
