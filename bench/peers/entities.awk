@@ -1,7 +1,7 @@
 # Cuts a whole DXF drawing down to its entity section behind one comment
 # pair: "999 entities", "0 SECTION", "2 ENTITIES", the entities, "0 ENDSEC",
 # "0 EOF".
-#   awk -f examples/entities.awk drawing.dxf | dxfints
+#   awk -f bench/peers/entities.awk drawing.dxf | dxfints
 BEGIN { print "999"; print "entities" }
 NR % 2 { code = $0; next }
 { value = $0; sub(/\r$/, "", value); c = code; gsub(/[ \t\r]/, "", c) }
