@@ -6,8 +6,9 @@
 //   - the count is the number of values divided by 3;
 //   - nothing after the ENDSEC pair counts: where the run stopped before
 //     the end of the input, the input cut there gives the same output;
-//   - every kernel agrees with its portable twin on these bytes: the scan
-//     for line ends on every 64 of them, the short-line copy on every
+//   - every kernel agrees with its portable twin on these bytes: the scans
+//     for line ends (and the cut's for keywords' first letters) on every
+//     64 of them, the short-line copy on every
 //     line, the value copy and the careful reading of every line as a
 //     value.
 
@@ -134,6 +135,10 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
         line_bits_portable(block, lf, z);
 #if DXF_HAVE_SSE2
         line_bits_sse2(block, lf2, z2);
+        if (lf != lf2 || z != z2)
+            abort();
+        keyword_bits_portable(block, lf, z);
+        keyword_bits_sse2(block, lf2, z2);
         if (lf != lf2 || z != z2)
             abort();
 #else

@@ -30,6 +30,7 @@ std::size_t filled; // end of what read(2) put in the buffer (a byte 26 may cut 
 bool at_eof;        // nothing more will be read
 bool stopped;       // the run is over; read nothing more
 bool sniffing;      // the first bytes are still to be checked for a binary drawing
+bool listing;       // the LFs of each block are listed
 
 // A binary drawing begins with a title line of 18 characters that ends in
 // " Binary DXF", then CR, LF, byte 26 and NUL: bytes 7 to 21 are fixed,
@@ -151,15 +152,25 @@ bool input_refill()
     if (filled == keep)
         return false;
     in_end = filled;
+    if (!listing) {
+        // The program finds its own lines: only a byte 26 is looked for.
+        const void *z = ctrl_z_ends ? std::memchr(in_buf + keep, 26, in_end - keep) : nullptr;
+        if (z != nullptr) {
+            in_end = static_cast<std::size_t>(static_cast<const char *>(z) - in_buf);
+            at_eof = true;
+        }
+        return true;
+    }
     // The kept bytes hold no LF waiting to be taken: scan from the new ones.
     list_lines(keep);
     in_lf_at[in_lf_count] = no_lf;
     return true;
 }
 
-void input_begin(int fd)
+void input_begin(int fd, bool list_lfs)
 {
     in_fd = fd;
+    listing = list_lfs;
     struct stat st;
     ctrl_z_ends = !(fstat(fd, &st) == 0 && S_ISCHR(st.st_mode));
     in_pos = in_end = filled = 0;

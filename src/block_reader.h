@@ -36,13 +36,14 @@ extern std::size_t in_lf_next;
 extern std::size_t in_lf_count;
 
 // Starts reading the descriptor fd from its current offset, with an empty
-// buffer. Byte 26 ends the input unless fd is a character device.
-void input_begin(int fd);
+// buffer. Byte 26 ends the input unless fd is a character device. Without
+// list_lfs, no LF is listed: the program finds its lines itself.
+void input_begin(int fd, bool list_lfs = true);
 
 // Called when every listed LF has been taken. Writes out what the output
 // holds (the read may wait), moves in_buf[in_pos, in_end) to the front of
 // the buffer (in_pos becomes 0; at most keep_max bytes), reads more after
-// it and lists its LFs. False when no more input can come: the end of the
+// it and, unless told not to, lists its LFs. False when no more input can come: the end of the
 // input, a byte 26, a read error (reported), a binary drawing (reported),
 // a failed output, or input_stop.
 bool input_refill();

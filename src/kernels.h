@@ -48,6 +48,42 @@ inline void line_bits(const char *p, std::uint64_t &lf, std::uint64_t &z)
 #endif
 }
 
+// The bytes of the 64 at p that are an LF, and those that are an S or an
+// E, the first letters of SECTION and ENDSEC.
+inline void keyword_bits_portable(const char *p, std::uint64_t &lf, std::uint64_t &se)
+{
+    lf = se = 0;
+    for (int i = 0; i < 64; i++) {
+        lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+        se |= static_cast<std::uint64_t>(p[i] == 'S' || p[i] == 'E') << i;
+    }
+}
+
+#if DXF_HAVE_SSE2
+inline void keyword_bits_sse2(const char *p, std::uint64_t &lf, std::uint64_t &se)
+{
+    const __m128i k_lf = _mm_set1_epi8('\n');
+    const __m128i k_s = _mm_set1_epi8('S');
+    const __m128i k_e = _mm_set1_epi8('E');
+    lf = se = 0;
+    for (int i = 0; i < 64; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_lf)))) << i;
+        __m128i letter = _mm_or_si128(_mm_cmpeq_epi8(v, k_s), _mm_cmpeq_epi8(v, k_e));
+        se |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter))) << i;
+    }
+}
+#endif
+
+inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
+{
+#if DXF_HAVE_SSE2
+    keyword_bits_sse2(p, lf, se);
+#else
+    keyword_bits_portable(p, lf, se);
+#endif
+}
+
 // Writes at dst the line of n characters at src (1 <= n <= 15), its last
 // character replaced by an LF (which stands in for a CR LF where there was
 // one), and a NUL. 16 bytes of src may be read, and 16 of dst written: the

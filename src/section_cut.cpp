@@ -1,18 +1,22 @@
-// Section cut. The drawing is walked a pair at a time over the block
-// reader's list of LFs, without copying a line: a pair is looked at only
-// when its value could be SECTION or ENDSEC (one load and two compares),
-// or when the pair before it opened a section. The section itself goes out
+// Section cut. A cut is a copy: of the whole drawing only the pairs whose
+// value is SECTION or ENDSEC, and the pair after a SECTION pair, matter.
+// So each block is scanned 64 bytes at a time for the places where a
+// value line begins with S or E (the LFs, the line starts after them, and
+// the parity of the line count, which tells value lines from group-code
+// lines, all as bit masks), and only those few places are looked at
+// closely. No line is listed or copied on its own: the section goes out
 // as whole spans of the read buffer, one write for each block read.
 //
 // The pairs are those dxfints reads: lines two at a time from the first,
-// CR LF as LF, group codes padded or bare, and a line of more than 4095
-// characters, which dxfints reads cut and without its LF, never taken for
-// a group code or a keyword.
+// CR LF as LF, group codes padded or bare, and a line of more than 4094
+// characters before its line end, which dxfints reads cut and without its
+// LF, never taken for a group code or a keyword.
 
 #include "section_cut.h"
 
 #include "block_reader.h"
 #include "group_code.h"
+#include "kernels.h"
 #include "output.h"
 
 #include <cstdint>
@@ -20,72 +24,49 @@
 
 namespace {
 
-const char *want;     // the section's name
+const char *want;    // the section's name
 std::size_t want_n;
-bool listing;         // listing the names instead of cutting one section
-bool done;            // the section has been written through its ENDSEC pair
+bool listing;        // listing the names instead of cutting one section
+bool done;           // the section has been written through its ENDSEC pair
 
-std::size_t cur;      // where the next line starts in in_buf
-bool half;            // the current pair's code line is taken, its value line not yet
-std::size_t code_start, code_lf; // that code line
-bool code_long;       // and it was too long to be a group code
-bool line_long;       // the line at cur, still without its LF, is too long to keep
-bool dropped_cr;      // the last byte dropped of such a line was a CR
+// Where the scan stands: the bytes before scan_at have been looked at.
+std::size_t scan_at;
+bool odd;            // the line that holds scan_at is a value line (its index is odd)
+bool at_start;       // scan_at begins a line
+bool mid_line;       // in_buf[0] is inside a line whose start was let go
+bool prev_cr;        // the byte before in_buf[0] was a CR
+constexpr std::size_t none = SIZE_MAX;
 
-bool pending;         // the pair before was "0 SECTION"
-std::size_t pending_start; // where it began
-bool copying;         // inside the section: the input is copied from copy_from
+bool pending;        // a "0 SECTION" pair was found, and the pair after it is not whole yet
+std::size_t pending_start;
+bool copying;        // inside the section: the input is copied from copy_from
 std::size_t copy_from;
-
-bool eol_known;       // the first line has ended, and so the drawing's line end is known
+bool eol_known;      // the first line has ended, and so the drawing's line end is known
 bool eol_crlf;
+
+// The longest line that can still be a group code: its text, a CR, an LF.
+constexpr std::size_t max_line = max_text + 2;
+
+void put_eol()
+{
+    output_put(eol_crlf ? "\r\n" : "\n", eol_crlf ? 2 : 1);
+}
+
+// The LF that ends the line at s, if it is within limit bytes and read;
+// none otherwise. *read_all says whether the limit was within what is read.
+std::size_t lf_after(std::size_t s, std::size_t limit, bool *read_all)
+{
+    std::size_t n = in_end - s < limit ? in_end - s : limit;
+    *read_all = n == limit;
+    const void *lf = std::memchr(in_buf + s, '\n', n);
+    return lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf) : none;
+}
 
 // The length of the line [s, lf) without its line end.
 inline std::size_t text_length(std::size_t s, std::size_t lf)
 {
     std::size_t n = lf - s;
     return n - (n > 0 && in_buf[lf - 1] == '\r');
-}
-
-// The first n bytes of s as the 8 bytes loaded from memory would hold them.
-constexpr std::uint64_t word_of(const char *s, std::size_t n)
-{
-    std::uint64_t w = 0;
-    for (std::size_t i = 0; i < n; i++) {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-#else
-        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * (7 - i));
-#endif
-    }
-    return w;
-}
-
-constexpr std::uint64_t section_word = word_of("SECTION", 7);
-constexpr std::uint64_t section_mask = word_of("\xff\xff\xff\xff\xff\xff\xff", 7);
-constexpr std::uint64_t endsec_word = word_of("ENDSEC", 6);
-constexpr std::uint64_t endsec_mask = word_of("\xff\xff\xff\xff\xff\xff", 6);
-
-// True if the value line at s may be SECTION or ENDSEC: it begins so. The
-// few other lines that do are told apart by the full test; the 8 bytes
-// loaded may reach past the line, into the buffer's slack at most.
-inline bool may_be_keyword(std::size_t s)
-{
-    std::uint64_t w;
-    std::memcpy(&w, in_buf + s, 8);
-    return ((w & section_mask) == section_word) | ((w & endsec_mask) == endsec_word);
-}
-
-// Reports a failure of the input as a drawing: before, the name, after.
-void report_with_name(const char *before, const char *after)
-{
-    report_line({before, want, after});
-    mark_failure();
-}
-
-void put_eol()
-{
-    output_put(eol_crlf ? "\r\n" : "\n", eol_crlf ? 2 : 1);
 }
 
 void start_copy(std::size_t from)
@@ -99,166 +80,236 @@ void start_copy(std::size_t from)
     copy_from = from;
 }
 
-// The section's ENDSEC pair ends at cur: the section goes out through it,
+// The section's ENDSEC pair ends at end: the section goes out through it,
 // then the end of the file, and the input is left there.
-void end_copy()
+void end_copy(std::size_t end)
 {
-    output_put(in_buf + copy_from, cur - copy_from);
+    output_put(in_buf + copy_from, end - copy_from);
     output_put("0", 1);
     put_eol();
     output_put("EOF", 3);
     put_eol();
     done = true;
-    in_pos = cur;
+    in_pos = end;
     input_leave_offset();
 }
 
-// A whole pair: the code line [code_start, code_lf) unless code_long, the
-// value line [s, lf) unless value_is_long.
-void on_pair(std::size_t s, std::size_t lf, bool value_is_long)
+// The pair after a SECTION pair that ends at s: a section's name, when its
+// group code is 2. False while the pair is not yet whole in the buffer.
+bool name_pair(std::size_t s)
 {
-    bool code_ok = !code_long;
-    std::size_t code_n = code_ok ? text_length(code_start, code_lf) : 0;
-    const char *value = in_buf + s;
-    std::size_t value_n = value_is_long ? max_text + 1 : text_length(s, lf);
-    if (pending) {
-        pending = false;
-        if (code_ok && is_code_text(in_buf + code_start, code_n, '2')) {
-            if (listing) {
-                if (value_n <= max_text) {
-                    output_put(value, value_n);
-                    output_put("\n", 1);
-                }
-            } else if (is_word_text(value, value_n, want, want_n)) {
-                start_copy(pending_start);
+    bool read_all;
+    std::size_t code_lf = lf_after(s, max_line, &read_all);
+    if (code_lf == none)
+        return read_all; // too long for a group code: no name
+    std::size_t value_lf = lf_after(code_lf + 1, max_line, &read_all);
+    if (value_lf == none)
+        return read_all;
+    if (!is_code_text(in_buf + s, text_length(s, code_lf), '2'))
+        return true;
+    const char *value = in_buf + code_lf + 1;
+    std::size_t value_n = text_length(code_lf + 1, value_lf);
+    if (listing) {
+        if (value_n <= max_text) {
+            output_put(value, value_n);
+            output_put("\n", 1);
+        }
+    } else if (is_word_text(value, value_n, want, want_n)) {
+        start_copy(pending_start);
+    }
+    return true;
+}
+
+// A value line begins at q with an S or an E. The pair is looked at if
+// the value line is whole; if it is not, it is the last, unfinished pair,
+// which is kept across the read and looked at again after it.
+void candidate(std::size_t q)
+{
+    bool read_all;
+    std::size_t lf = lf_after(q, 9, &read_all); // "SECTION", CR, LF at most
+    if (lf == none)
+        return;
+    std::size_t value_n = text_length(q, lf);
+    bool endsec = is_word_text(in_buf + q, value_n, "ENDSEC", 6);
+    bool section = is_word_text(in_buf + q, value_n, "SECTION", 7);
+    if (!(copying ? endsec : section))
+        return;
+    // Its group-code line ends at q - 1; where it begins is the LF before.
+    if (q == 0)
+        return; // the line before was let go: too long for a group code
+    std::size_t lo = q - 1 > max_line ? q - 1 - max_line : 0;
+    std::size_t code = q - 1;
+    while (code > lo && in_buf[code - 1] != '\n')
+        code--;
+    if (code == lo && !(lo > 0 && in_buf[lo - 1] == '\n') && !(lo == 0 && !mid_line))
+        return; // no line start near enough: too long for a group code
+    if (!is_code_text(in_buf + code, text_length(code, q - 1), '0'))
+        return;
+    if (copying) {
+        end_copy(lf + 1);
+        return;
+    }
+    pending_start = code;
+    pending = !name_pair(lf + 1);
+}
+
+// prefix_xor(x) bit i: the parity of x's bits 0 to i.
+inline std::uint64_t prefix_xor(std::uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// Scans [scan_at, in_end). The place's state is kept in locals through
+// the loop and written back only where a candidate is looked at and at
+// the end.
+void scan()
+{
+    bool is_odd = odd, starting = at_start;
+    for (std::size_t base = scan_at; base < in_end; base += 64) {
+        std::size_t n = in_end - base;
+        std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        std::uint64_t lf, letters;
+        keyword_bits(in_buf + base, lf, letters);
+        lf &= valid;
+        // A byte's line is a value line when an odd number of LFs stand
+        // before it, counted from the first line of the drawing.
+        std::uint64_t parity = prefix_xor(lf);
+        std::uint64_t value_lines = (parity << 1) ^ (is_odd ? ~std::uint64_t{0} : 0);
+        std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
+        std::uint64_t cand = starts & value_lines & letters & valid;
+        if (__builtin_expect(!eol_known && lf != 0, 0)) {
+            std::size_t first = base + static_cast<unsigned>(__builtin_ctzll(lf));
+            eol_known = true;
+            eol_crlf = first > 0 ? in_buf[first - 1] == '\r' : prev_cr;
+        }
+        while (__builtin_expect(cand != 0, 0)) {
+            std::size_t q = base + static_cast<unsigned>(__builtin_ctzll(cand));
+            cand &= cand - 1;
+            candidate(q);
+            if (done || pending) {
+                // Done, or the pair after a SECTION pair runs past what
+                // is read: it is scanned again after the next read.
+                scan_at = in_end;
                 return;
             }
         }
+        is_odd ^= (parity >> 63) != 0;
+        starting = (lf >> 63) != 0;
     }
-    if (!code_ok || !is_code_text(in_buf + code_start, code_n, '0'))
-        return;
-    if (copying) {
-        if (is_word_text(value, value_n, "ENDSEC", 6))
-            end_copy();
-    } else if (is_word_text(value, value_n, "SECTION", 7)) {
-        pending = true;
-        pending_start = code_start;
-    }
+    if (scan_at < in_end)
+        starting = in_buf[in_end - 1] == '\n';
+    odd = is_odd;
+    at_start = starting;
+    scan_at = in_end;
 }
 
-// The pairs whose two LFs are listed, taken two lines at a time.
-void walk_listed()
+// The start of the line that holds the byte at pos - 1 or, with pos at a
+// line start, of the line before: none if it lies more than limit bytes
+// back or before what is kept.
+std::size_t line_start_before(std::size_t pos, std::size_t limit)
 {
-    while (in_lf_next + 1 < in_lf_count) {
-        code_start = cur;
-        code_lf = in_lf_at[in_lf_next];
-        std::size_t lf = in_lf_at[in_lf_next + 1];
-        in_lf_next += 2;
-        cur = lf + 1;
-        if (__builtin_expect(pending | may_be_keyword(code_lf + 1), 0)) {
-            code_long = false;
-            on_pair(code_lf + 1, lf, false);
-            if (done)
-                return;
-        }
-    }
+    std::size_t lo = pos > limit ? pos - limit : 0;
+    std::size_t s = pos;
+    while (s > lo && in_buf[s - 1] != '\n')
+        s--;
+    if (s > lo || (s > 0 && in_buf[s - 1] == '\n') || (s == 0 && !mid_line))
+        return s;
+    return none;
 }
 
-// Takes one line, or when none is listed reads more. False when the input
-// has ended.
-bool step()
+// Reads on. What may still matter is kept across the read: a SECTION pair
+// whose name pair is not whole, or the last pair while it may still be one
+// that counts. Everything else is let go, after it is copied inside the
+// section. False when the input has ended.
+bool read_on()
 {
-    if (in_lf_next < in_lf_count) {
-        std::size_t lf = in_lf_at[in_lf_next++];
-        std::size_t s = cur;
-        bool was_long = line_long;
-        line_long = false;
-        cur = lf + 1;
-        if (!eol_known) {
-            eol_known = true;
-            eol_crlf = lf > 0 ? in_buf[lf - 1] == '\r' && (was_long || lf > s) : dropped_cr;
-        }
-        if (!half) {
-            // A code line too long to be a group code is not kept while
-            // its value line is read, nor is a section it would follow.
-            half = true;
-            code_start = s;
-            code_lf = lf;
-            code_long = was_long || text_length(s, lf) > max_text;
-            if (code_long)
-                pending = false;
-        } else {
-            half = false;
-            on_pair(s, lf, was_long);
-        }
-        return true;
-    }
-    // The line at cur has no LF yet. Once it holds more than any keyword
-    // line could, a section it would have named is no longer one; and once
-    // it holds more than two line buffers, its bytes are let go (after they
-    // are copied, inside the section), so that what is kept across a read
-    // stays within keep_max.
-    if (in_end - cur > max_text + 2)
-        pending = false;
-    if (!line_long && in_end - cur > 2 * line_size)
-        line_long = true;
-    if (line_long) {
-        // Nothing is kept of it, nor of its pair's code line: no pair
-        // with a value so long is looked at.
-        dropped_cr = in_buf[in_end - 1] == '\r';
-        cur = in_end;
-        if (half)
-            code_long = true;
-    }
-    std::size_t keep = cur;
-    if (half && !code_long)
-        keep = code_start;
-    if (pending)
+    // The line that holds in_end, and whether it is a value line.
+    std::size_t line = at_start ? in_end : line_start_before(in_end, 2 * line_size + 1);
+    std::size_t keep = in_end;
+    bool resume_at_start = false;
+    bool resume_odd = false;
+    if (pending) {
         keep = pending_start;
+        resume_at_start = true;
+    } else if (line != none && !odd && in_end - line <= max_line) {
+        keep = line; // a group-code line, still short enough to be one
+        resume_at_start = true;
+    } else if (line != none && odd && in_end - line < 9) {
+        std::size_t code = line > 0 ? line_start_before(line - 1, max_line) : none;
+        if (code != none && line - code <= max_line) {
+            keep = code; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
+            resume_at_start = true;
+        }
+    }
+    if (!resume_at_start && copying && line != none && in_end - line <= 2 * line_size) {
+        // Not for its meaning: so that what a failed read leaves written
+        // ends with a whole line, as far as lines are kept.
+        keep = line;
+        resume_at_start = true;
+        resume_odd = odd;
+    }
     if (copying) {
         output_put(in_buf + copy_from, keep - copy_from);
         copy_from = keep;
     }
+    prev_cr = keep > 0 && in_buf[keep - 1] == '\r';
+    if (resume_at_start) {
+        // Scanned again from the start of what is kept.
+        odd = resume_odd;
+        at_start = true;
+        mid_line = false;
+    } else {
+        mid_line = !at_start;
+    }
     in_pos = keep;
     bool more = input_refill();
     std::size_t shift = keep - in_pos; // 0 when nothing was moved
-    cur -= shift;
-    code_start -= shift;
-    code_lf -= shift;
-    pending_start -= shift;
     copy_from -= shift;
+    pending_start -= shift;
+    scan_at = in_pos;
+    pending = false; // found again when its pair is scanned again
     return more;
 }
 
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
     output_begin(out_fd, "dxfsection");
-    input_begin(in_fd);
+    input_begin(in_fd, false);
     want = name;
     want_n = n;
     listing = list;
-    done = half = code_long = line_long = dropped_cr = false;
-    pending = copying = eol_known = eol_crlf = false;
-    cur = code_start = code_lf = pending_start = copy_from = 0;
+    done = pending = copying = eol_known = eol_crlf = false;
+    odd = mid_line = prev_cr = false;
+    at_start = true;
+    scan_at = pending_start = copy_from = 0;
     for (;;) {
-        if (eol_known && !half && !line_long) {
-            walk_listed();
-            if (done)
-                return;
-        }
-        if (!step())
-            break;
+        scan();
         if (done)
             return;
+        if (!read_on())
+            break;
     }
-    // The input has ended. A failure has been reported already.
+    // The input has ended. A failure has been reported already; after one,
+    // only whole lines go out.
     if (copying) {
-        // After a failure only whole lines go out, as far as they are kept.
-        output_put(in_buf + copy_from, (run_status() == 0 ? in_end : cur) - copy_from);
-        if (run_status() == 0)
-            report_with_name("standard input ends inside the ", " section");
+        std::size_t end = in_end;
+        if (run_status() != 0)
+            while (end > copy_from && in_buf[end - 1] != '\n')
+                end--;
+        output_put(in_buf + copy_from, end - copy_from);
+        if (run_status() == 0) {
+            report_line({"standard input ends inside the ", want, " section"});
+            mark_failure();
+        }
     } else if (!listing && run_status() == 0) {
-        report_with_name("no ", " section in standard input");
+        report_line({"no ", want, " section in standard input"});
+        mark_failure();
     }
 }
 

@@ -50,6 +50,32 @@ TEST(Kernels, LineBitsFindEveryLfAndByte26)
     }
 }
 
+TEST(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
+{
+    std::mt19937_64 rng(9);
+    for (int round = 0; round < 20000; round++) {
+        std::string block = random_bytes(rng, 64);
+        for (std::size_t i = 0; i < 64; i++)
+            if (rng() % 5 == 0)
+                block[i] = "SEse"[rng() % 4];
+        std::uint64_t want_lf = 0, want_se = 0;
+        for (int i = 0; i < 64; i++) {
+            char c = block[static_cast<std::size_t>(i)];
+            want_lf |= static_cast<std::uint64_t>(c == '\n') << i;
+            want_se |= static_cast<std::uint64_t>(c == 'S' || c == 'E') << i;
+        }
+        std::uint64_t lf, se;
+        keyword_bits_portable(block.data(), lf, se);
+        ASSERT_EQ(lf, want_lf) << "portable, round " << round;
+        ASSERT_EQ(se, want_se) << "portable, round " << round;
+#if DXF_HAVE_SSE2
+        keyword_bits_sse2(block.data(), lf, se);
+        ASSERT_EQ(lf, want_lf) << "SSE2, round " << round;
+        ASSERT_EQ(se, want_se) << "SSE2, round " << round;
+#endif
+    }
+}
+
 TEST(Kernels, ShortLinesAreCopiedWithTheirLfAndNul)
 {
     std::mt19937_64 rng(11);
