@@ -3,11 +3,16 @@
 # the messages and exit statuses their programs have: every message a page
 # lists under DIAGNOSTICS is produced here by the failure it names, every
 # message produced here is listed, and every status a page lists is seen.
+# A check whose tool is missing (mandoc, script) is skipped, and the run
+# then exits 77, except with CI=true, where it fails.
 #   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY [sanitized]
 set -u
 src=$1 dxfints=$2 dxfsection=$3 sanitized=${4:-}
-fail=0
+fail=0 skipped=0
 bad() { echo "FAIL: $*"; fail=1; }
+without() { # TOOL WHAT: WHAT cannot be checked here
+  if [ "${CI:-}" = true ]; then bad "$2 needs $1, which CI installs"; else echo "skipped: $2, without $1"; skipped=1; fi
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(dxfints VERSION \([^ )]*\).*/\1/p' "$src/CMakeLists.txt")
@@ -19,6 +24,8 @@ render_clean() { # PROGRAM: its page gets no warning, fits 80 columns, splits no
   if command -v mandoc >/dev/null; then
     out=$(mandoc -Tlint "$page" 2>&1)
     [ -z "$out" ] || bad "$1.1: mandoc warns: $out"
+  else
+    without mandoc "$1.1 under mandoc -Tlint"
   fi
   # As man shows it with MANWIDTH=80.
   groff -man -Tascii -rLL=78n -rLT=78n -P-cbou "$page" > "$work/$1.txt" 2>&1
@@ -72,8 +79,8 @@ page_options() { # PROGRAM: the options its page lists
 export dxfints dxfsection
 export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf"
 printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
-declare -A seen=()
-said="" ran=""
+declare -A seen=() ran=()
+said=""
 expect() {
   local prog=$1 want=$2 msg=$3 cmd=$4 err status first
   err=$(sh -c "$cmd" 2>&1 >/dev/null); status=$?
@@ -85,18 +92,30 @@ expect() {
   if [ "$want" = 2 ]; then
     case "$err" in *$'\n'"usage: $prog "*) ;; *) bad "$cmd: no usage after the complaint: [$err]" ;; esac
   fi
-  [ "$status" = 2 ] || ran+=" $cmd "
+  [ "$status" = 2 ] || ran[$prog]+=" $cmd "
 }
-unprovoked="" # messages not brought about in this build
+unprovoked=() # messages not brought about in this build
 expect dxfints 0 "" '"$dxfints" < "$part"'
 expect dxfints 1 "dxfints: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfints" < "$binary"'
 expect dxfints 1 "dxfints: cannot read standard input: " '"$dxfints" < /'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" < "$part" > /dev/full'
+expect dxfints 0 "" '"$dxfints" --help < /dev/null'
+expect dxfints 0 "" '"$dxfints" --version < /dev/null'
+expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" --help > /dev/full'
+# Arguments with a terminal for standard input: script(1) gives it one, at
+# its end at once, and the note goes out on descriptor 3.
+if command -v script > /dev/null; then
+  expect dxfints 0 "dxfints: reading standard input; arguments are ignored (dxfints < FILE)" \
+    'script -qec "\"\$dxfints\" drawing.dxf 2>&3 > /dev/null" /dev/null 3>&2 < /dev/null > /dev/null'
+else
+  without script "the note on arguments at a terminal"
+  unprovoked+=("dxfints: reading standard input; arguments are ignored (dxfints < *)")
+fi
 if [ -z "$sanitized" ]; then
   # One record of three million values, in 64 MiB of address space.
   expect dxfints 1 "dxfints: out of memory" "ulimit -v 65536; awk 'BEGIN { print \"999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | \"\$dxfints\""
 else
-  unprovoked="dxfints: out of memory"
+  unprovoked+=("dxfints: out of memory")
 fi
 
 expect dxfsection 0 "" '"$dxfsection" < "$whole"'
@@ -120,7 +139,7 @@ expect dxfsection 2 "dxfsection: --list takes no section name" '"$dxfsection" --
 # Every message a page lists was said above, and every message said is listed.
 patterns=$( (page_messages dxfints; page_messages dxfsection) )
 while IFS= read -r pattern; do
-  [ "$pattern" = "$unprovoked" ] && continue
+  for u in "${unprovoked[@]}"; do [ "$u" = "$pattern" ] && continue 2; done
   found=""
   while IFS= read -r line; do [[ $line == $pattern ]] && found=1; done <<< "$said"
   [ -n "$found" ] || bad "a page lists [$pattern], which no failure here brought about"
@@ -137,19 +156,24 @@ for prog in dxfints dxfsection; do
   got=$(printf '%s' "${seen[$prog]}" | sort -u | tr '\n' ' ')
   [ "$listed" = "$got" ] || bad "$prog.1 lists statuses [$listed], $prog gave [$got]"
 done
-# Every option the page lists was taken above.
-for option in $(page_options dxfsection); do
-  case "$ran" in *" $option "*) ;; *) bad "dxfsection.1 lists $option, which no command here took" ;; esac
+# Every option a page lists was taken above.
+for prog in dxfints dxfsection; do
+  for option in $(page_options $prog); do
+    case "${ran[$prog]}" in *" $option "*) ;; *) bad "$prog.1 lists $option, which no command here took" ;; esac
+  done
+  [ -n "$(page_options $prog)" ] || bad "$prog.1 lists no option"
 done
-[ -n "$(page_options dxfsection)" ] || bad "dxfsection.1 lists no option"
 
 # The pages' examples on the example drawing: its entities, and its sections.
 out=$("$dxfsection" < "$whole" | "$dxfints")
 [ "$out" = "$(cat "$src/examples/shapes.expected")" ] || bad "dxfsection < shapes-whole.dxf | dxfints gave [$out]"
 out=$("$dxfsection" --list < "$whole" | tr '\n' ' ')
 [ "$out" = "HEADER TABLES ENTITIES " ] || bad "dxfsection --list < shapes-whole.dxf gave [$out]"
-out=$("$dxfsection" --version)
-[ "$out" = "dxfsection $version" ] || bad "dxfsection --version gave [$out], not [dxfsection $version]"
+for prog in dxfints dxfsection; do
+  out=$("${!prog}" --version)
+  [ "$out" = "$prog $version" ] || bad "$prog --version gave [$out], not [$prog $version]"
+done
 
 [ $fail = 0 ] && echo "man pages: render clean; messages, statuses and options match the programs"
+[ $fail = 0 ] && [ $skipped = 1 ] && exit 77
 exit $fail

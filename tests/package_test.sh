@@ -1,23 +1,105 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes dxfints_<version>_<arch>.deb holding both programs,
-# their man pages and copyright, depending on the C library; the packaged
-# programs cut and convert the example.
-#   package_test.sh SOURCE_DIR BUILD_DIR VERSION
-set -eu
-src=$1 build=$2 version=$3
+# their man pages and the changelog compressed, the copyright and the
+# lintian overrides, depending on the C library. lintian has nothing to say
+# of it, and hardening-check finds its programs hardened. The same tree
+# built again in a fresh folder under another umask, neither build given
+# SOURCE_DATE_EPOCH, packs to the same bytes. The packaged programs cut and
+# convert the example.
+#
+# A check whose tool is missing (lintian; hardening-check, from devscripts)
+# is skipped, and the run then exits 77, except with CI=true, where it
+# fails. A sanitized build has no FORTIFY, which gets in the sanitizers'
+# way, and is not held to it.
+#   package_test.sh SOURCE_DIR BUILD_DIR VERSION [sanitized]
+set -u
+src=$1 build=$2 version=$3 sanitized=${4:-}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" > "$out/cpack.log" || { cat "$out/cpack.log"; exit 1; }
-deb=$out/dxfints_${version}_$(dpkg --print-architecture).deb
-test -f "$deb" || { echo "no $deb:"; ls "$out"; exit 1; }
+fail=0 skipped=0
+bad() { echo "FAIL: $*"; fail=1; }
+without() { # TOOL WHAT: WHAT cannot be checked here
+  if [ "${CI:-}" = true ]; then bad "$2 needs $1, which CI installs"; else echo "skipped: $2, without $1"; skipped=1; fi
+}
+arch=$(dpkg --print-architecture)
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; } # VARIABLE: as BUILD_DIR has it
+
+pack() { # BUILD_DIR OUT_DIR: cpack's package from BUILD_DIR, in OUT_DIR
+  env -u SOURCE_DATE_EPOCH cpack -G DEB --config "$1/CPackConfig.cmake" -B "$2" > "$2.log" 2>&1 ||
+    { cat "$2.log"; bad "cpack failed in $1"; return 1; }
+  [ -f "$2/dxfints_${version}_$arch.deb" ] || { bad "no dxfints_${version}_$arch.deb:"; ls "$2"; return 1; }
+}
+(umask 022 && pack "$build" "$out/one") || exit 1
+deb=$out/one/dxfints_${version}_$arch.deb
+
 listing=$(dpkg-deb -c "$deb")
 echo "$listing"
-for path in ./usr/bin/dxfints ./usr/bin/dxfsection ./usr/share/man/man1/dxfints.1 ./usr/share/man/man1/dxfsection.1 ./usr/share/doc/dxfints/copyright; do
-  grep -q " $path\$" <<<"$listing" || { echo "FAIL: $path is not in the package"; exit 1; }
+for path in ./usr/bin/dxfints ./usr/bin/dxfsection ./usr/share/man/man1/dxfints.1.gz ./usr/share/man/man1/dxfsection.1.gz \
+  ./usr/share/doc/dxfints/copyright ./usr/share/doc/dxfints/changelog.gz ./usr/share/lintian/overrides/dxfints; do
+  grep -q " $path\$" <<<"$listing" || bad "$path is not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in *libc6*) ;; *) echo "FAIL: Depends is [$depends]"; exit 1 ;; esac
+case "$depends" in *libc6*) ;; *) bad "Depends is [$depends]" ;; esac
 dpkg-deb -x "$deb" "$out/root"
-"$out/root/usr/bin/dxfints" < "$src/examples/shapes.dxf" | cmp - "$src/examples/shapes.expected"
-"$out/root/usr/bin/dxfsection" < "$src/examples/shapes-whole.dxf" | "$out/root/usr/bin/dxfints" | cmp - "$src/examples/shapes.expected"
-echo "package $(basename "$deb"), Depends: $depends"
+doc=$out/root/usr/share/doc/dxfints
+for page in dxfints dxfsection; do
+  zcat "$out/root/usr/share/man/man1/$page.1.gz" | cmp -s - "$src/man/$page.1" || bad "$page.1.gz is not man/$page.1"
+done
+zcat "$doc/changelog.gz" | cmp -s - "$src/packaging/changelog" || bad "changelog.gz is not packaging/changelog"
+# The project's version comes out of project() alone; the changelog has to
+# follow it by hand.
+latest=$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Version)
+[ "$latest" = "$version" ] || bad "packaging/changelog's latest entry is $latest, the package $version"
+
+if command -v lintian > /dev/null; then
+  # Every tag, to the pedantic and experimental ones; root's warning about
+  # running as root goes to standard error.
+  tags=$(lintian -I -E --pedantic "$deb" 2> "$out/lintian.err") || bad "lintian failed: $(cat "$out/lintian.err")"
+  [ -z "$tags" ] || bad "lintian says:"$'\n'"$tags"
+else
+  without lintian "lintian on the package"
+fi
+if command -v hardening-check > /dev/null; then
+  # Control-flow protection is marked only when every object linked has
+  # it, and the C library's start files of some systems (Debian 12's) were
+  # built without it: there no program can have it, and it is not asked for.
+  start=$("$(cached CMAKE_CXX_COMPILER)" -print-file-name=Scrt1.o)
+  flags=(--nocfprotection)
+  if [ "$arch" = amd64 ] && readelf -n "$start" | grep -q 'x86 feature: IBT, SHSTK'; then flags=(); fi
+  [ -z "$sanitized" ] || flags+=(--nofortify)
+  hardening-check "${flags[@]}" "$out/root/usr/bin/dxfints" "$out/root/usr/bin/dxfsection" ||
+    bad "hardening-check ${flags[*]} finds the programs short of a hardening"
+else
+  without hardening-check "hardening-check on the programs"
+fi
+
+# The same tree, configured as BUILD_DIR was, built in a fresh folder with
+# umask 002.
+(
+  umask 002
+  env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u LDFLAGS cmake -S "$src" -B "$out/two-build" -G "$(cached CMAKE_GENERATOR)" \
+    -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+    -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(cached CMAKE_EXE_LINKER_FLAGS)" \
+    -DDXFINTS_SANITIZE="$(cached DXFINTS_SANITIZE)" -DDXFINTS_WERROR="$(cached DXFINTS_WERROR)" > "$out/two-build.log" 2>&1 &&
+    cmake --build "$out/two-build" --parallel 4 >> "$out/two-build.log" 2>&1 ||
+    { cat "$out/two-build.log"; exit 1; }
+  pack "$out/two-build" "$out/two"
+) || bad "the second build failed"
+again=$out/two/dxfints_${version}_$arch.deb
+if [ -f "$again" ]; then
+  one=$(sha256sum < "$deb") two=$(sha256sum < "$again")
+  if [ "$one" = "$two" ]; then
+    echo "built twice, umask 022 and 002: sha256 ${one%% *}"
+  else
+    bad "two builds of one tree differ"
+    diff <(ar tv "$deb"; dpkg-deb -c "$deb"; dpkg-deb -I "$deb") <(ar tv "$again"; dpkg-deb -c "$again"; dpkg-deb -I "$again")
+    cmp -l "$deb" "$again" | head -n 5
+  fi
+fi
+
+"$out/root/usr/bin/dxfints" < "$src/examples/shapes.dxf" | cmp -s - "$src/examples/shapes.expected" || bad "the packaged dxfints"
+"$out/root/usr/bin/dxfsection" < "$src/examples/shapes-whole.dxf" | "$out/root/usr/bin/dxfints" | cmp -s - "$src/examples/shapes.expected" ||
+  bad "the packaged dxfsection"
+[ $fail = 0 ] && echo "package $(basename "$deb"), Depends: $depends"
+[ $fail = 0 ] && [ $skipped = 1 ] && exit 77
+exit $fail

@@ -1,5 +1,5 @@
-// The built programs on the drawings beside the repository, dxfsection's
-// command line and its reports, and gigabytes through a pipe.
+// The built programs on the drawings beside the repository, both command
+// lines, dxfsection's reports, and gigabytes through a pipe.
 
 #include "memfd.h"
 #include "program.h"
@@ -90,6 +90,72 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
         Outcome r = run({in, -1, false, 10, {}, dxfsection_program, c.args}, &out);
         close(in);
         std::string what = c.args[0];
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(out, c.out) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+    }
+}
+
+// dxfints's command line: --help or --version alone is all it takes;
+// anything else is ignored as it always was, with a word when standard
+// input is a terminal, where "dxfints drawing.dxf" would wait on the
+// keyboard without one.
+TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
+{
+    const std::string usage = "usage: dxfints < drawing.dxf\n"
+                              "Writes each record of the first section of the DXF text on standard input\n"
+                              "as a line of integers: its count of triples, then its values. A whole\n"
+                              "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n";
+    const std::string input = std::string(lead) + a_record + "0\nENDSEC\n";
+    const std::string records = "1, 1, -2, 0,\r\n";
+    const std::string ignored = "dxfints: reading standard input; arguments are ignored (dxfints < FILE)\n";
+    struct Case {
+        std::vector<const char *> args;
+        bool terminal; // standard input is a terminal
+        bool full;     // standard output is /dev/full
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--help"}, false, false, 0, usage, ""},
+        {{"--version"}, false, false, 0, "dxfints " DXFINTS_VERSION "\n", ""},
+        {{"--help"}, true, false, 0, usage, ""},
+        {{"--help"}, false, true, 1, "", "dxfints: cannot write standard output: No space left on device\n"},
+        {{"--version"}, false, true, 1, "", "dxfints: cannot write standard output: No space left on device\n"},
+        {{"--help", "x"}, false, false, 0, records, ""},
+        {{"--version", "--help"}, false, false, 0, records, ""},
+        {{"-h"}, false, false, 0, records, ""},
+        {{"-V"}, false, false, 0, records, ""},
+        {{"drawing.dxf"}, false, false, 0, records, ""},
+        {{"drawing.dxf"}, true, false, 0, records, ignored},
+        {{"--help", "x"}, true, false, 0, records, ignored},
+        {{}, true, false, 0, records, ""},
+    };
+    for (const Case &c : cases) {
+        int in, master = -1;
+        if (c.terminal) {
+            ASSERT_EQ(openpty(&master, &in, nullptr, nullptr, nullptr), 0);
+            fcntl(master, F_SETFD, FD_CLOEXEC);
+            fcntl(in, F_SETFD, FD_CLOEXEC);
+            termios t;
+            tcgetattr(in, &t);
+            cfmakeraw(&t);
+            tcsetattr(in, TCSANOW, &t);
+            ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        } else {
+            in = memfd_with(input);
+        }
+        int full = c.full ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+        Program bare{"dxfints", DXFINTS_BINARY, nullptr}; // no argument at all
+        std::string out;
+        Outcome r = run({in, full, false, 10, {}, c.args.empty() ? bare : dxfints_program, c.args}, &out);
+        close(in);
+        if (master >= 0)
+            close(master);
+        if (full >= 0)
+            close(full);
+        std::string what = c.args.empty() ? "(none)" : c.args[0];
+        what += c.args.size() > 1 ? " ..." : "";
+        what += c.terminal ? " on a terminal" : c.full ? " to /dev/full" : "";
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;

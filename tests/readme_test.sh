@@ -19,7 +19,8 @@
 # here on 127.0.0.1, with its own keys, port and configuration; the hosts the
 # block names are that sshd, through an ssh configuration given to GNU
 # parallel in PARALLEL_SSH, and the remote home is a scratch folder of its
-# own. A block whose tools are missing is skipped, except with CI=true.
+# own. A block whose tools are missing is skipped, and the run then exits
+# 77, except with CI=true, where it fails.
 #   readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR
 set -u
 [ $# = 4 ] || { echo "usage: readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR" >&2; exit 2; }
@@ -33,7 +34,7 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 1' INT TERM HUP
-fail=0
+fail=0 skipped=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 mkdir -p "$work/bin" "$work/home/.parallel"
@@ -221,6 +222,7 @@ for block in "$work"/block*.sh; do
       bad "$b needs $missing"
     else
       echo "skipped: $b, without $missing"
+      skipped=1
     fi
     continue
   fi
@@ -269,4 +271,5 @@ for block in "$work"/block*.sh; do
   [ $fail = $before ] && echo "ok: $b ($(head -n 1 "$block"))"
 done
 [ $count -ge 7 ] || bad "only $count tested blocks found"
+[ $fail = 0 ] && [ $skipped = 1 ] && exit 77
 exit $fail
