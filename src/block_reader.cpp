@@ -74,7 +74,12 @@ void list_lines(std::size_t from)
         // Twelve places are written whatever the count, which lines of
         // seven or eight characters, the usual, seldom pass; the bit forced
         // in keeps each count of trailing zeros defined once the real ones
-        // are used up.
+        // are used up. By callgrind on 10 MiB of the corpus's records and
+        // of the benchmark's drawing: eight saves 1% and 3% of the
+        // instructions, but the loop after it mispredicts 8% more on the
+        // corpus and twice as often on the benchmark (0.047 to 0.100 a
+        // line); sixteen costs 3% and 4% more, for 3% fewer mispredictions
+        // on the corpus and none fewer on the benchmark.
         std::uint32_t *out = in_lf_at + in_lf_count;
         unsigned count = count_bits(lf);
         std::uint64_t m = lf;

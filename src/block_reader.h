@@ -11,8 +11,11 @@
 // A line of the format: up to 4095 characters, the LF counted, and a NUL.
 constexpr std::size_t line_size = 4096;
 
-// Bytes read at a time. 64, 128 and 256 KiB read a page-cached drawing in
-// the same time within 2%; below 64 KiB the calls begin to show.
+// Bytes read at a time. Measured with dxfints on a page-cached drawing of
+// 512 MiB made of the corpus's entity records and on the benchmark's
+// 1 GiB one: every size from 32 KiB to 1 MiB ran within the run-to-run
+// noise of this 2-core machine (about 5%) of the others, and callgrind's
+// count of instructions moved by less than 0.1%. None was better.
 constexpr std::size_t block_size = 128 * 1024;
 
 // The most a program may keep across a read: a partial line, or a few
