@@ -165,6 +165,46 @@ char *put_value_portable(char *p, const char *line)
 }
 
 #if DXF_HAVE_SSE2
+namespace {
+
+// value_to_int of a whole line buffer that the copy below did not take,
+// mostly full-precision decimals of 16 to 20 characters. Without an "e"
+// or "E" before its NUL, what follows the integer digits cannot change
+// the value, so the fraction is not read digit by digit, a loop whose end
+// comes at random and was the most mispredicted branch of the record
+// loop.
+std::int32_t line_value_sse2(const char *line)
+{
+    for (std::size_t at = 0; at < line_size; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + at));
+        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        unsigned e = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
+        if (nul != 0) {
+            if ((e & (nul ^ (nul - 1))) != 0)
+                return value_to_int(line);
+            break;
+        }
+        if (e != 0)
+            return value_to_int(line);
+    }
+    const char *s = line;
+    while (is_space(*s))
+        s++;
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    const char *d = s;
+    std::int32_t v = 0;
+    while (is_digit(*d) && d - s < 9)
+        v = v * 10 + (*d++ - '0');
+    if (is_digit(*d))
+        return careful_value(s, negative); // ten digits or more
+    return negative ? -v : v;
+}
+
+} // namespace
+
 char *put_value_sse2(char *p, const char *line)
 {
     // The common form, copied rather than converted: an optional "-", one
@@ -196,7 +236,7 @@ char *put_value_sse2(char *p, const char *line)
         std::memcpy(p, &w, 8);
         return p + (n - zeros) + sign;
     }
-    return put_value_portable(p, line);
+    return format_int(p, line_value_sse2(line));
 }
 #endif
 
