@@ -57,6 +57,29 @@ inline bool is_space(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Skips the white space and the sign a number may begin with: the place
+// just past them, and whether the sign was a minus.
+inline const char *past_sign(const char *s, bool &negative)
+{
+    while (is_space(*s))
+        s++;
+    negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    return s;
+}
+
+// Up to nine digits at s as a number, and where they end.
+inline std::int32_t nine_digits(const char *s, const char *&end)
+{
+    const char *p = s;
+    std::int32_t v = 0;
+    while (is_digit(*p) && p - s < 9)
+        v = v * 10 + (*p++ - '0');
+    end = p;
+    return v;
+}
+
 // The careful reading of a number: every digit counts, the exponent
 // included, and no floating point is involved. s is just past the sign.
 std::int32_t careful_value(const char *s, bool negative)
@@ -125,29 +148,19 @@ std::int32_t careful_value(const char *s, bool negative)
 
 std::int32_t value_to_int_careful(const char *text)
 {
-    const char *s = text;
-    while (is_space(*s))
-        s++;
-    bool negative = false;
-    if (*s == '+' || *s == '-')
-        negative = *s++ == '-';
+    bool negative;
+    const char *s = past_sign(text, negative);
     return careful_value(s, negative);
 }
 
 std::int32_t value_to_int(const char *text)
 {
-    const char *s = text;
-    while (is_space(*s))
-        s++;
-    bool negative = false;
-    if (*s == '+' || *s == '-')
-        negative = *s++ == '-';
+    bool negative;
+    const char *s = past_sign(text, negative);
     // The common form first: up to nine digits, perhaps a fraction, and no
     // exponent. Anything else takes the careful path.
-    const char *p = s;
-    std::int32_t v = 0;
-    while (is_digit(*p) && p - s < 9)
-        v = v * 10 + (*p++ - '0');
+    const char *p;
+    std::int32_t v = nine_digits(s, p);
     if (p > s && !is_digit(*p)) {
         const char *q = p;
         if (*q == '.')
@@ -188,16 +201,10 @@ std::int32_t line_value_sse2(const char *line)
         if (e != 0)
             return value_to_int(line);
     }
-    const char *s = line;
-    while (is_space(*s))
-        s++;
-    bool negative = false;
-    if (*s == '+' || *s == '-')
-        negative = *s++ == '-';
-    const char *d = s;
-    std::int32_t v = 0;
-    while (is_digit(*d) && d - s < 9)
-        v = v * 10 + (*d++ - '0');
+    bool negative;
+    const char *s = past_sign(line, negative);
+    const char *d;
+    std::int32_t v = nine_digits(s, d);
     if (is_digit(*d))
         return careful_value(s, negative); // ten digits or more
     return negative ? -v : v;

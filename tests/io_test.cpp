@@ -11,9 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
-#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -259,15 +257,9 @@ TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
     EXPECT_EQ(out, want(input.substr(0, input.find('\x1a')), "0, 8,\r\n"));
     EXPECT_EQ(f.status, cuts() ? 1 : 0); // the cut's section has no end
 
-    int master, slave;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    termios t;
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
-    ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    int master = -1;
+    int slave = raw_terminal_with(input, &master);
+    ASSERT_GE(slave, 0);
     Outcome r = run_it({slave, -1, false, 5}, &out);
     close(slave);
     close(master);

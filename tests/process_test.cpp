@@ -14,10 +14,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -133,14 +131,8 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
     for (const Case &c : cases) {
         int in, master = -1;
         if (c.terminal) {
-            ASSERT_EQ(openpty(&master, &in, nullptr, nullptr, nullptr), 0);
-            fcntl(master, F_SETFD, FD_CLOEXEC);
-            fcntl(in, F_SETFD, FD_CLOEXEC);
-            termios t;
-            tcgetattr(in, &t);
-            cfmakeraw(&t);
-            tcsetattr(in, TCSANOW, &t);
-            ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+            in = raw_terminal_with(input, &master);
+            ASSERT_GE(in, 0);
         } else {
             in = memfd_with(input);
         }
@@ -181,6 +173,14 @@ TEST(Dxfsection, CutsOneSectionAfterAnotherFromOneFile)
     run({cut}, &records);
     close(cut);
     EXPECT_EQ(records, file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes.expected"));
+
+    // --list, by contrast, reads to the end: every section is named.
+    int again = memfd_with(whole);
+    std::string names;
+    run({again, -1, false, 10, {}, dxfsection_program, {"--list"}}, &names);
+    EXPECT_EQ(lseek(again, 0, SEEK_CUR), static_cast<off_t>(whole.size()));
+    EXPECT_EQ(names, "HEADER\nTABLES\nENTITIES\n");
+    close(again);
 }
 
 // A section without its end is said to be one, after the lines read; the

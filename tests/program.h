@@ -9,9 +9,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -164,6 +166,25 @@ struct Feeder {
         thread.join();
     }
 };
+
+// A terminal in raw mode (no line editing, byte 26 passed through) with
+// input already typed into it: returns the side the program reads, or -1;
+// *master must stay open until the program has read.
+inline int raw_terminal_with(const std::string &input, int *master)
+{
+    int slave;
+    if (openpty(master, &slave, nullptr, nullptr, nullptr) != 0)
+        return -1;
+    fcntl(*master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios t;
+    tcgetattr(slave, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave, TCSANOW, &t);
+    if (write(*master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        return -1;
+    return slave;
+}
 
 // Leading pairs and a record of four values, as most tests use them.
 inline const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
