@@ -6,12 +6,16 @@
 //   - the count is the number of values divided by 3;
 //   - nothing after the ENDSEC pair counts: where the run stopped before
 //     the end of the input, the input cut there gives the same output;
+//   - the output is what a plain line-by-line reading of the same bytes
+//     gives, each value by the careful path alone;
 //   - every kernel agrees with its portable twin on these bytes: the scans
-//     for line ends (and the cut's for keywords' first letters) on every
-//     64 of them, the short-line copy on every
-//     line, the value copy and the careful reading of every line as a
-//     value.
+//     for line ends (and the cut's for keywords' first letters), the
+//     short-line copy, the group-code tests and the value copy on every
+//     line they may be given, and the fast and careful readings of every
+//     line as a value.
 
+#include "../tests/plain_convert.h"
+#include "group_code.h"
 #include "kernels.h"
 #include "record_line.h"
 #include "section_driver.h"
@@ -131,23 +135,22 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
         std::size_t n = size - at < 64 ? size - at : 64;
         std::memset(block, 'x', 64);
         std::memcpy(block, data + at, n);
-        std::uint64_t lf, z, lf2, z2;
-        line_bits_portable(block, lf, z);
 #if DXF_HAVE_SSE2
-        line_bits_sse2(block, lf2, z2);
-        if (lf != lf2 || z != z2)
+        for (std::size_t i = 0; i < 64; i += 16)
+            if (lf_bits_portable(block + i) != lf_bits_sse2(block + i))
+                abort();
+        std::uint64_t lf, se, lf2, se2;
+        keyword_bits_portable(block, lf, se);
+        keyword_bits_sse2(block, lf2, se2);
+        if (lf != lf2 || se != se2)
             abort();
-        keyword_bits_portable(block, lf, z);
-        keyword_bits_sse2(block, lf2, z2);
-        if (lf != lf2 || z != z2)
-            abort();
-#else
-        (void)lf2, (void)z2;
 #endif
     }
-    // Each line, as the program holds a value line: NUL-terminated in a
-    // buffer whose bytes after it are left from before.
+    // Each line, as the program holds a value line (NUL-terminated in a
+    // buffer whose bytes after it are left from before) and as it lies in
+    // the input (its text, then its LF and the bytes after it).
     static char line[4096];
+    static char in_place[64 + 64];
     for (std::size_t start = 0; start < size;) {
         const void *lf = std::memchr(data + start, '\n', size - start);
         std::size_t end = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(lf) - data) + 1 : size;
@@ -156,15 +159,24 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
         line[n] = '\0';
         if (value_to_int(line) != value_to_int_careful(line))
             abort(); // the fast path gave what the careful one did not
-        char a[32], b[32];
-        char *ea = put_value_portable(a, line);
+        std::size_t text_n = lf ? end - 1 - start : 64;
+        if (text_n < 32) {
+            std::memset(in_place, '9', sizeof in_place);
+            std::memcpy(in_place, data + start, text_n + 1);
+            char a[32], b[32];
+            char *ea = put_value_portable(a, in_place, text_n);
 #if DXF_HAVE_SSE2
-        char *eb = put_value_sse2(b, line);
-        if (ea - a != eb - b || std::memcmp(a, b, static_cast<std::size_t>(ea - a)) != 0)
-            abort();
+            char *eb = put_value_sse2(b, in_place, text_n);
+            if (eb != nullptr && (ea - a != eb - b || std::memcmp(a, b, static_cast<std::size_t>(ea - a)) != 0))
+                abort();
+            if (text_n < 16 && (is_zero_code_sse2(in_place, text_n) != is_zero_code_portable(in_place, text_n) ||
+                                may_be_zero_code_sse2(in_place, text_n) != may_be_zero_code_portable(in_place, text_n) ||
+                                (is_zero_code_portable(in_place, text_n) && !may_be_zero_code_portable(in_place, text_n))))
+                abort();
 #else
-        (void)b, (void)ea;
+            (void)b, (void)ea;
 #endif
+        }
         if (n >= 1 && n <= 15) {
             char s1[16], s2[16];
             short_line_portable(s1, line, n);
@@ -187,6 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     off_t stopped_at = 0;
     std::string out = convert(data, size, &stopped_at);
     check_record_lines(out);
+    bool binary = size >= 22 && std::memcmp(data + 7, " Binary DXF\r\n\x1a", 15) == 0;
+    if (!binary && out != plain_convert(std::string(reinterpret_cast<const char *>(data), size)))
+        abort(); // the fast conversion and the plain reading differ
     check_kernels(data, size);
     if (stopped_at >= 0 && static_cast<std::size_t>(stopped_at) < size) {
         off_t again = 0;

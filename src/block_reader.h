@@ -1,8 +1,7 @@
 // Block reader: the one reader of standard input that both programs share.
-// It reads the input in large blocks into one fixed buffer and lists the
-// places of the block's LFs, so that a program takes its lines as
-// positions in the buffer. What a line means (its cut to a buffer's size,
-// CR LF, the pairs) is left to the program.
+// It reads the input in large blocks into one fixed buffer, where a
+// program takes its lines as positions. What a line means (its cut to a
+// buffer's size, CR LF, the pairs) is left to the program.
 #pragma once
 
 #include <cstddef>
@@ -22,33 +21,27 @@ constexpr std::size_t block_size = 128 * 1024;
 // whole lines it still has to look back on.
 constexpr std::size_t keep_max = 4 * line_size;
 
-// 64 bytes beyond the data may be loaded by the scan, and 32 by a short
-// line's copy; they are never taken as input.
+// The 64 bytes after the data may be loaded by a program's search for
+// its lines; they are zero, so that such a search finds no LF there, and
+// are never taken as input.
 constexpr std::size_t in_slack = 64;
 
-// The unconsumed input is in_buf[in_pos, in_end). The LFs in it are at
-// in_lf_at[in_lf_next] to in_lf_at[in_lf_count - 1], in order; past the
-// last one stands no_lf. The bytes after the last listed LF hold no LF.
-// A program moves in_pos and in_lf_next forward as it takes lines.
-constexpr std::uint32_t no_lf = UINT32_MAX;
+// The unconsumed input is in_buf[in_pos, in_end); a program moves in_pos
+// forward as it takes lines.
 extern char in_buf[keep_max + block_size + in_slack];
-extern std::uint32_t in_lf_at[keep_max + block_size + 64];
 extern std::size_t in_pos;
 extern std::size_t in_end;
-extern std::size_t in_lf_next;
-extern std::size_t in_lf_count;
 
 // Starts reading the descriptor fd from its current offset, with an empty
-// buffer. Byte 26 ends the input unless fd is a character device. Without
-// list_lfs, no LF is listed: the program finds its lines itself.
-void input_begin(int fd, bool list_lfs = true);
+// buffer. Byte 26 ends the input unless fd is a character device.
+void input_begin(int fd);
 
-// Called when every listed LF has been taken. Writes out what the output
-// holds (the read may wait), moves in_buf[in_pos, in_end) to the front of
-// the buffer (in_pos becomes 0; at most keep_max bytes), reads more after
-// it and, unless told not to, lists its LFs. False when no more input can come: the end of the
-// input, a byte 26, a read error (reported), a binary drawing (reported),
-// a failed output, or input_stop.
+// Called when the program needs more than in_buf[in_pos, in_end). Writes
+// out what the output holds (the read may wait), moves in_buf[in_pos,
+// in_end) to the front of the buffer (in_pos becomes 0; at most keep_max
+// bytes) and reads more after it. False when no more input can come: the
+// end of the input, a byte 26, a read error (reported), a binary drawing
+// (reported), a failed output, or input_stop.
 bool input_refill();
 
 // Called when the run has stopped on purpose before the end of the input:
@@ -56,7 +49,7 @@ bool input_refill();
 // so that the next reader of the descriptor starts there.
 void input_leave_offset();
 
-// Ends the input at once: no LF is listed any more and input_refill
-// returns false.
+// Ends the input at once: what is not yet taken is dropped, and
+// input_refill returns false.
 void input_stop();
 bool input_stopped();

@@ -14,37 +14,29 @@
 #define DXF_HAVE_SSE2 1
 #endif
 
-// The bytes of the 64 at p that are an LF, and those that are a byte 26,
-// bit i for p[i].
-inline void line_bits_portable(const char *p, std::uint64_t &lf, std::uint64_t &z)
+// The bytes of the 16 at p that are an LF, bit i for p[i].
+inline unsigned lf_bits_portable(const char *p)
 {
-    lf = z = 0;
-    for (int i = 0; i < 64; i++) {
-        lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-        z |= static_cast<std::uint64_t>(p[i] == 26) << i;
-    }
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 16; i++)
+        bits |= static_cast<unsigned>(p[i] == '\n') << i;
+    return bits;
 }
 
 #if DXF_HAVE_SSE2
-inline void line_bits_sse2(const char *p, std::uint64_t &lf, std::uint64_t &z)
+inline unsigned lf_bits_sse2(const char *p)
 {
-    const __m128i k_lf = _mm_set1_epi8('\n');
-    const __m128i k_z = _mm_set1_epi8(26);
-    lf = z = 0;
-    for (int i = 0; i < 64; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_lf)))) << i;
-        z |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_z)))) << i;
-    }
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
 }
 #endif
 
-inline void line_bits(const char *p, std::uint64_t &lf, std::uint64_t &z)
+inline unsigned lf_bits(const char *p)
 {
 #if DXF_HAVE_SSE2
-    line_bits_sse2(p, lf, z);
+    return lf_bits_sse2(p);
 #else
-    line_bits_portable(p, lf, z);
+    return lf_bits_portable(p);
 #endif
 }
 

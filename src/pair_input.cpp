@@ -1,7 +1,6 @@
-// Pair input. Lines are taken from the block reader's list of LFs: the
-// reader keeps a line that has no LF yet at the front of its buffer across
-// a read, so a line of up to 4095 characters is always whole in the buffer
-// when it is taken.
+// Pair input. The block reader keeps a line that has no LF yet at the
+// front of its buffer across a read, so a line of up to 4095 characters is
+// always whole in the buffer when it is taken.
 
 #include "pair_input.h"
 
@@ -26,53 +25,61 @@ inline void take(char *buffer, std::size_t n)
     buffer[n] = '\0';
 }
 
-// Takes the line at in_pos as n characters, the last of them its LF (which
-// stands in for a CR LF where there was one), and a NUL.
-inline void take_with_lf(char *buffer, std::size_t n)
+// The next LF in the buffer at or after from, or in_end if there is none.
+inline std::size_t next_lf(std::size_t from)
 {
-    if (n <= 15) {
-        short_line(buffer, in_buf + in_pos, n);
-        return;
-    }
-    std::memcpy(buffer, in_buf + in_pos, n - 1);
-    buffer[n - 1] = '\n';
-    buffer[n] = '\0';
+    const void *lf = std::memchr(in_buf + from, '\n', in_end - from);
+    return lf == nullptr ? in_end : static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf);
 }
 
 // Drops the rest of a cut line, through its LF. False if the input ends
 // first.
 bool drop_rest()
 {
-    while (in_lf_next == in_lf_count) {
+    for (;;) {
+        std::size_t lf = next_lf(in_pos);
+        if (lf < in_end) {
+            in_pos = lf + 1;
+            skip_rest = false;
+            return true;
+        }
         in_pos = in_end;
         if (!input_refill())
             return false;
     }
-    in_pos = in_lf_at[in_lf_next++] + std::size_t{1};
-    skip_rest = false;
-    return true;
 }
 
-// Every other case of a line: a long one, one that needs a read first, the
-// last one, and the in_end.
-__attribute__((noinline)) bool read_line_slow(char *buffer)
+} // namespace
+
+void take_line(char *buffer, std::size_t from, std::size_t lf)
+{
+    std::size_t n = lf + 1 - from;
+    bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
+    n -= crlf;
+    if (n <= 15) {
+        short_line(buffer, in_buf + from, n);
+    } else if (n <= max_line) {
+        std::memcpy(buffer, in_buf + from, n - 1);
+        buffer[n - 1] = '\n';
+        buffer[n] = '\0';
+    } else {
+        // Longer than a buffer: its first 4095 characters stand for it,
+        // and the rest is dropped with it.
+        std::memcpy(buffer, in_buf + from, max_line);
+        buffer[max_line] = '\0';
+    }
+}
+
+bool read_line(char *buffer)
 {
     if (input_stopped())
         return false;
     if (skip_rest && !drop_rest())
         return false;
     for (;;) {
-        if (in_lf_next < in_lf_count) {
-            std::size_t lf = in_lf_at[in_lf_next++];
-            std::size_t n = lf + 1 - in_pos;
-            bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
-            if (n - crlf <= max_line) {
-                take_with_lf(buffer, n - crlf);
-            } else {
-                // Longer than a buffer: its first 4095 characters stand
-                // for it, and the rest is dropped with it.
-                take(buffer, max_line);
-            }
+        std::size_t lf = next_lf(in_pos);
+        if (lf < in_end) {
+            take_line(buffer, in_pos, lf);
             in_pos = lf + 1;
             return true;
         }
@@ -94,38 +101,9 @@ __attribute__((noinline)) bool read_line_slow(char *buffer)
     }
 }
 
-// The common case inline: the next LF is listed and the line, without a
-// CR before it, is shorter than 16 characters, which one SSE2 register
-// holds with its NUL: 86% of the lines of the corpus's entity sections
-// (most of the rest are full-precision decimals of 16 to 20 characters)
-// and 99.9% of the benchmark's. Past the last LF listed stands no_lf,
-// which makes any line look too long.
-inline __attribute__((always_inline)) bool next_line(char *buffer)
-{
-    std::size_t lf = in_lf_at[in_lf_next];
-    std::size_t n = lf + 1 - in_pos;
-    if (n <= 16) {
-        std::size_t crlf = n >= 2 && in_buf[lf - 1] == '\r';
-        if (n - crlf <= 15) {
-            take_with_lf(buffer, n - crlf);
-            in_pos = lf + 1;
-            in_lf_next++;
-            return true;
-        }
-    }
-    return read_line_slow(buffer);
-}
-
-} // namespace
-
-bool read_line(char *buffer)
-{
-    return next_line(buffer);
-}
-
 bool read_pair()
 {
-    return next_line(code_line) && next_line(value_line);
+    return read_line(code_line) && read_line(value_line);
 }
 
 void pairs_begin(int fd)

@@ -172,78 +172,81 @@ std::int32_t value_to_int(const char *text)
     return careful_value(s, negative);
 }
 
-char *put_value_portable(char *p, const char *line)
+char *put_value_portable(char *p, const char *text, std::size_t n)
 {
+    char line[32 + 1];
+    n -= n >= 1 && text[n - 1] == '\r';
+    std::memcpy(line, text, n);
+    line[n] = '\n';
+    line[n + 1] = '\0';
     return format_int(p, value_to_int(line));
 }
 
 #if DXF_HAVE_SSE2
 namespace {
 
-// value_to_int of a whole line buffer that the copy below did not take,
-// mostly full-precision decimals of 16 to 20 characters. Without an "e"
-// or "E" before its NUL, what follows the integer digits cannot change
-// the value, so the fraction is not read digit by digit, a loop whose end
-// comes at random and was the most mispredicted branch of the record
-// loop.
-std::int32_t line_value_sse2(const char *line)
-{
-    for (std::size_t at = 0; at < line_size; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + at));
-        unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-        unsigned e = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
-        if (nul != 0) {
-            if ((e & (nul ^ (nul - 1))) != 0)
-                return value_to_int(line);
-            break;
-        }
-        if (e != 0)
-            return value_to_int(line);
+// The first bytes of a value that make it more than plain text: digits,
+// a point, a sign, and the white space value_to_int passes over (but for
+// LF, which here can only be the end of an empty line).
+constexpr std::uint64_t number_starts = (std::uint64_t{0x3FF} << '0') | std::uint64_t{1} << '.' |
+                                        std::uint64_t{1} << '+' | std::uint64_t{1} << '-' |
+                                        std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' |
+                                        std::uint64_t{1} << '\v' | std::uint64_t{1} << '\f' |
+                                        std::uint64_t{1} << '\r';
+
+// For each first byte of a value line: bit 0 if the line is text, whose
+// value is 0, and bit 1 if it is a minus.
+constexpr struct FirstKinds {
+    unsigned char kind[256];
+    constexpr FirstKinds() : kind{}
+    {
+        for (unsigned c = 0; c < 256; c++)
+            kind[c] = static_cast<unsigned char>((c >= 64 || ((number_starts >> c) & 1) == 0) | (c == '-') << 1);
     }
-    bool negative;
-    const char *s = past_sign(line, negative);
-    const char *d;
-    std::int32_t v = nine_digits(s, d);
-    if (is_digit(*d))
-        return careful_value(s, negative); // ten digits or more
-    return negative ? -v : v;
-}
+    constexpr unsigned char operator[](unsigned c) const { return kind[c]; }
+} first_kind;
 
 } // namespace
 
-char *put_value_sse2(char *p, const char *line)
+char *put_value_sse2(char *p, const char *text, std::size_t n)
 {
-    // The common form, copied rather than converted: an optional "-", one
-    // to eight digits, then anything but an exponent. Without an "e" or
-    // "E" in the line, what follows the digits cannot change the value,
-    // and the integer part's decimal form is those digits without their
-    // leading zeros; "-0.5" and "0.0" give "0".
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line));
-    auto bits = [&](char c) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    // Two forms, told apart without a branch, since they come at random:
+    //  - text (a letter first, an empty line, a NUL): the value is 0;
+    //  - an optional "-", one to eight digits, and no "e" or "E" in the
+    //    line. What follows the digits cannot change the value (a NUL
+    //    ends the line early, which only hides an exponent), so the
+    //    integer part's decimal form is the sign and the digits as they
+    //    stand, unless they begin with a zero ("-0", "01"): those, rare,
+    //    are left to the caller. "0.0" is "0" as it stands.
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
+    auto letter_e = [](__m128i v) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
     };
-    unsigned nul = bits('\0');
-    unsigned e = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    unsigned digit = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
-    unsigned negative = line[0] == '-';
-    // Digits from the sign on; the bit past the sixteenth stops the count.
-    unsigned n = static_cast<unsigned>(__builtin_ctz(~(digit >> negative)));
-    if (nul != 0 && (e & (nul ^ (nul - 1))) == 0 && n != 0 && n + negative <= 8) {
-        unsigned zeros = static_cast<unsigned>(__builtin_ctz(~(bits('0') >> negative))); // at most n
-        unsigned all_zero = zeros == n;
-        zeros -= all_zero;
-        unsigned sign = negative & (all_zero ^ 1);
-        std::uint64_t w = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
-        w = w >> (8 * (negative + zeros));
-        w = (w << (8 * sign)) | (sign * std::uint64_t{'-'});
-        std::memcpy(p, &w, 8);
-        return p + (n - zeros) + sign;
-    }
-    return format_int(p, line_value_sse2(line));
+    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & ((1u << n) - 1);
+    const __m128i d = _mm_sub_epi8(lo, _mm_set1_epi8('0'));
+    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+
+    unsigned kind = first_kind[static_cast<unsigned char>(text[0])];
+    unsigned is_text = kind & 1;
+    unsigned negative = kind >> 1;
+    unsigned x = digit >> negative;                                           // the digits from the sign on
+    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and digits
+    unsigned lead_zero = static_cast<unsigned char>(text[negative]) == '0';
+    // Set for any other form of number: no digit, more than eight
+    // characters of sign and digits, an exponent, "-0" or "01". A number
+    // seldom has one, and the test is made only once, on all of them.
+    unsigned other = (~x & 1) | ((end - 1) >> 3) | exponent | (lead_zero & (negative | (x >> 1)) & 1);
+    if ((other & (is_text - 1)) != 0)
+        return nullptr;
+    // Text is written as "0".
+    std::uint64_t w;
+    std::memcpy(&w, text, 8);
+    std::uint64_t zero_mask = 0 - std::uint64_t{is_text};
+    w = (w & ~zero_mask) | (zero_mask & '0');
+    std::memcpy(p, &w, 8);
+    return p + (end | is_text);
 }
 #endif
 
@@ -274,47 +277,90 @@ char *format_int(char *p, std::int32_t v)
     return p + 8 - zeros;
 }
 
-__attribute__((flatten)) bool write_record_line()
+// A record's text grows by doubling once record_text is full; false when
+// no memory is left, reported. tail is the text's end, last the last
+// place a value may start.
+__attribute__((noinline)) bool grow(char *&text, char *record_text, char *&tail, char *&last)
+{
+    std::size_t length = static_cast<std::size_t>(tail - text);
+    std::size_t grown = 2 * static_cast<std::size_t>(last + 13 - text);
+    char *bigger = static_cast<char *>(text == record_text ? std::malloc(grown) : std::realloc(text, grown));
+    if (bigger == nullptr) {
+        report_failure("out of memory", 0);
+        input_stop();
+        if (text != record_text)
+            std::free(text);
+        return false;
+    }
+    if (text == record_text)
+        std::memcpy(bigger, record_text, length);
+    text = bigger;
+    tail = text + length;
+    last = text + grown - 13;
+    return true;
+}
+
+bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
     // the first one tested. A record cut short here writes nothing.
-    if (!read_pair() || !read_pair() || !read_pair())
-        return false;
+    line_cursor c = cursor_load();
+    bool in_place = skip_two_pairs_in_place(c);
+    if (!in_place) {
+        if (!read_pair() || !read_pair())
+            return false;
+        c = cursor_load();
+    }
 
     char record_text[4096];
     char *text = record_text;
-    std::size_t capacity = sizeof record_text;
-    std::size_t length = 0;
+    char *tail = text;
+    // Each value adds at most 13 characters: ", " and 11 for the number.
+    char *last = text + sizeof record_text - 13;
     std::uint64_t value_count = 0;
     bool more = true;
 
-    while (!is_code_zero_line(code_line)) {
-        // Each value adds at most 13 characters: ", " and 11 for the number.
-        if (capacity - length < 13) {
-            std::size_t grown = capacity * 2;
-            char *bigger = static_cast<char *>(text == record_text ? std::malloc(grown) : std::realloc(text, grown));
-            if (bigger == nullptr) {
-                report_failure("out of memory", 0);
-                input_stop();
-                if (text != record_text)
-                    std::free(text);
-                return false;
+    for (;;) {
+        if (tail > last && !grow(text, record_text, tail, last))
+            return false;
+        std::memcpy(tail, ", ", 2);
+        std::size_t value_at, code_n, value_n;
+        if (pair_in_place(c, value_at, code_n, value_n)) {
+            const char *code = in_buf + c.pos;
+            bool ends = may_be_zero_code(code, code_n) && is_zero_code(code, code_n);
+            take_pair_in_place(c, value_at, value_n);
+            in_place = true;
+            if (ends)
+                break;
+            char *end = put_value(tail + 2, in_buf + value_at, value_n);
+            if (end == nullptr) {
+                cursor_store(c);
+                hold_value(c);
+                end = format_int(tail + 2, value_to_int(value_line));
             }
-            if (text == record_text)
-                std::memcpy(bigger, record_text, length);
-            text = bigger;
-            capacity = grown;
+            tail = end;
+        } else {
+            cursor_store(c);
+            if (in_place)
+                hold_pair(c);
+            in_place = false;
+            if (!read_pair()) {
+                if (value_count == 0)
+                    return false; // cut before its first value: nothing to write
+                more = false;
+                break;
+            }
+            c = cursor_load();
+            if (is_code_zero_line(code_line))
+                break;
+            tail = format_int(tail + 2, value_to_int(value_line));
         }
-        char *p = text + length;
-        *p++ = ',';
-        *p++ = ' ';
-        length = static_cast<std::size_t>(put_value(p, value_line) - text);
         value_count++;
-        if (!read_pair()) {
-            more = false;
-            break;
-        }
     }
+    cursor_store(c);
+    if (in_place)
+        hold_pair(c);
+    std::size_t length = static_cast<std::size_t>(tail - text);
 
     // A record that a failure cut short is not written: it would look
     // whole. One that the end of the input cut short is.

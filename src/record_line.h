@@ -1,6 +1,7 @@
 // Record line: one record of the section as one line of integers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The integer of a value line: the integer part of the decimal number it
@@ -12,21 +13,25 @@ std::int32_t value_to_int(const char *text);
 // exponent; value_to_int takes it for all but the common forms.
 std::int32_t value_to_int_careful(const char *text);
 
-// Writes at p the decimal form of value_to_int of a whole line buffer
-// (line_size bytes, of which the first 16 may be read whatever the line's
-// length) and returns the end. The SIMD form copies the common forms
-// instead of converting them, and may store up to 8 bytes past the end it
-// returns, 11 in all; the portable twin converts every value.
-char *put_value_portable(char *p, const char *line);
+// On a value line in the read buffer: n characters without the LF
+// (n < 32), a CR before the LF still among them, and 32 bytes readable
+// from text. Writes at p the decimal form of value_to_int of the line as
+// read_line would hold it and returns the end; up to 8 bytes may be
+// stored past the end, 11 in all. The SIMD form takes the forms of real
+// drawings' values without converting them: text, and up to eight digits
+// without an exponent, the fraction of a full-precision decimal left
+// unread. It returns nullptr for the rest, which the caller converts from
+// a line buffer. The portable twin takes every line.
+char *put_value_portable(char *p, const char *text, std::size_t n);
 #if defined(__SSE2__)
-char *put_value_sse2(char *p, const char *line);
+char *put_value_sse2(char *p, const char *text, std::size_t n);
 #endif
-inline char *put_value(char *p, const char *line)
+inline char *put_value(char *p, const char *text, std::size_t n)
 {
 #if defined(__SSE2__)
-    return put_value_sse2(p, line);
+    return put_value_sse2(p, text, n);
 #else
-    return put_value_portable(p, line);
+    return put_value_portable(p, text, n);
 #endif
 }
 

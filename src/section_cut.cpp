@@ -280,7 +280,7 @@ bool read_on()
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
     output_begin(out_fd, "dxfsection");
-    input_begin(in_fd, false);
+    input_begin(in_fd);
     want = name;
     want_n = n;
     listing = list;

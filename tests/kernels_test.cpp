@@ -24,28 +24,21 @@ std::string random_bytes(std::mt19937_64 &rng, std::size_t n)
     return s;
 }
 
-TEST(Kernels, LineBitsFindEveryLfAndByte26)
+TEST(Kernels, LfBitsFindEveryLf)
 {
     std::mt19937_64 rng(7);
     for (int round = 0; round < 20000; round++) {
-        std::string block = random_bytes(rng, 64);
-        if (round < 256) // every single place, and the full and empty blocks
-            block = round < 64 ? std::string(64, 'x') : std::string(64, round < 128 ? '\n' : '\x1a');
-        if (round < 64)
-            block[static_cast<std::size_t>(round)] = round % 2 ? '\n' : '\x1a';
-        std::uint64_t want_lf = 0, want_z = 0;
-        for (int i = 0; i < 64; i++) {
-            want_lf |= static_cast<std::uint64_t>(block[static_cast<std::size_t>(i)] == '\n') << i;
-            want_z |= static_cast<std::uint64_t>(block[static_cast<std::size_t>(i)] == 26) << i;
-        }
-        std::uint64_t lf, z;
-        line_bits_portable(block.data(), lf, z);
-        ASSERT_EQ(lf, want_lf) << "portable, round " << round;
-        ASSERT_EQ(z, want_z) << "portable, round " << round;
+        std::string block = random_bytes(rng, 16);
+        if (round < 48) // every single place, and the full and empty blocks
+            block = std::string(16, round < 32 ? 'x' : '\n');
+        if (round < 16)
+            block[static_cast<std::size_t>(round)] = '\n';
+        unsigned want = 0;
+        for (unsigned i = 0; i < 16; i++)
+            want |= static_cast<unsigned>(block[i] == '\n') << i;
+        ASSERT_EQ(lf_bits_portable(block.data()), want) << "portable, round " << round;
 #if DXF_HAVE_SSE2
-        line_bits_sse2(block.data(), lf, z);
-        ASSERT_EQ(lf, want_lf) << "SSE2, round " << round;
-        ASSERT_EQ(z, want_z) << "SSE2, round " << round;
+        ASSERT_EQ(lf_bits_sse2(block.data()), want) << "SSE2, round " << round;
 #endif
     }
 }
@@ -97,45 +90,101 @@ TEST(Kernels, ShortLinesAreCopiedWithTheirLfAndNul)
     }
 }
 
-// A value line as drawings have it, in a line buffer whose bytes after
-// the NUL are left from longer lines.
+// A value line as the input has it, without its LF: the forms of real
+// drawings' values, with the lengths around the kernel's limits.
 std::string random_value(std::mt19937_64 &rng)
 {
-    static const char *const texts[] = {"AcDbLine", "ByLayer", "2A", "-", "e5", ""};
+    static const char *const texts[] = {"AcDbLine", "ByLayer", "2A", "-", "e5", "", "-AcDb", ".5", "+3", " 7",
+                                        "\t-2", "1F3", "-0", "-0.0", "00", "007", "-01.5", "5e", "1E+20"};
     std::uint64_t r = rng();
     std::string s;
     if (r % 7 == 0)
-        return std::string(texts[(r >> 8) % 6]) + "\n";
-    if ((r >> 4) % 4 == 0)
-        s += '-';
-    std::size_t digits = 1 + (r >> 8) % 12;
-    for (std::size_t i = 0; i < digits; i++)
-        s += static_cast<char>('0' + (rng() % ((r >> 20) % 3 ? 10 : 2)));
-    if ((r >> 12) % 3)
-        for (s += '.', digits = (r >> 24) % 17; digits > 0; digits--)
-            s += static_cast<char>('0' + rng() % 10);
-    if ((r >> 30) % 9 == 0)
-        s += (r >> 34) % 2 ? "e-016" : "E+3";
-    return s + ((r >> 40) % 5 ? "\n" : "\r\n");
+        s = texts[(r >> 8) % (sizeof texts / sizeof texts[0])];
+    else {
+        if ((r >> 4) % 4 == 0)
+            s += '-';
+        std::size_t digits = 1 + (r >> 8) % 12;
+        for (std::size_t i = 0; i < digits; i++)
+            s += static_cast<char>('0' + (rng() % ((r >> 20) % 3 ? 10 : 2)));
+        if ((r >> 12) % 3)
+            for (s += '.', digits = (r >> 24) % 20; digits > 0; digits--)
+                s += static_cast<char>('0' + rng() % 10);
+        if ((r >> 30) % 9 == 0)
+            s += (r >> 34) % 2 ? "e-016" : "E+3";
+    }
+    if ((r >> 36) % 11 == 0) // a NUL, or an "e" at or past the end
+        s.insert(s.size() - ((r >> 40) % (s.size() + 1)), 1, (r >> 44) % 2 ? '\0' : 'e');
+    if ((r >> 48) % 4 == 0)
+        s += '\r';
+    return s.substr(0, 31);
 }
 
-TEST(Kernels, PutValueCopiesWhatConvertingWrites)
+// What read_line would hold of the line, and what converting writes.
+std::string converted(const std::string &text)
+{
+    std::string held = text;
+    if (!held.empty() && held.back() == '\r')
+        held.pop_back();
+    held += '\n';
+    char out[32];
+    return std::string(out, static_cast<std::size_t>(format_int(out, value_to_int(held.c_str())) - out));
+}
+
+TEST(Kernels, PutValueWritesWhatConvertingWrites)
 {
     std::mt19937_64 rng(13);
-    static char line[4096];
-    for (int round = 0; round < 200000; round++) {
+    static char buffer[64];
+    for (int round = 0; round < 300000; round++) {
         std::string v = random_value(rng);
-        std::memset(line, "0123456789e-"[round % 12], 64);
-        std::memcpy(line, v.c_str(), v.size() + 1);
+        // What follows the line: its LF, and then the next lines' bytes.
+        std::memset(buffer, "0123456789e-\n"[round % 13], sizeof buffer);
+        std::memcpy(buffer, v.data(), v.size());
+        buffer[v.size()] = '\n';
+        std::string want = converted(v);
         char a[32], b[32];
-        std::string want(a, static_cast<std::size_t>(format_int(a, value_to_int(line)) - a));
-        ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value_portable(a, line) - a)), want) << v;
+        ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value_portable(a, buffer, v.size()) - a)), want) << v;
 #if DXF_HAVE_SSE2
-        ASSERT_EQ(std::string(b, static_cast<std::size_t>(put_value_sse2(b, line) - b)), want) << v;
+        if (char *end = put_value_sse2(b, buffer, v.size())) {
+            ASSERT_EQ(std::string(b, static_cast<std::size_t>(end - b)), want) << v;
+        }
 #else
         (void)b;
 #endif
     }
+}
+
+// The SIMD form takes the forms of real drawings and leaves the rest,
+// each limit on both sides.
+TEST(Kernels, PutValueTakesTheCommonForms)
+{
+#if DXF_HAVE_SSE2
+    const std::pair<const char *, const char *> taken[] = {
+        {"AcDbLine", "0"}, {"ByLayer", "0"}, {"", "0"}, {"0.0", "0"}, {"0", "0"}, {"1.0\r", "1"},
+        {"12345678", "12345678"}, {"-1234567", "-1234567"}, {"-1234567.5", "-1234567"},
+        {"527549.2379532279", "527549"}, {"1F3", "1"}, {"1234567.12345678901234567890123", "1234567"},
+    };
+    for (auto &[text, want] : taken) {
+        std::size_t n = std::strlen(text);
+        static char buffer[64];
+        std::memset(buffer, 'e', sizeof buffer);
+        std::memcpy(buffer, text, n);
+        buffer[n] = '\n';
+        char out[32];
+        char *end = put_value_sse2(out, buffer, n);
+        ASSERT_NE(end, nullptr) << text;
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), want) << text;
+    }
+    for (const char *text : {"123456789", "-12345678", "1e5", "1.5E+03", "-0.5", "-0", "00", "01.5", "+1", " 1", ".5",
+                             "-", "-x", "-0123", "1234567.12345678901234567890e5"}) {
+        static char buffer[64];
+        std::size_t n = std::strlen(text);
+        std::memset(buffer, 'x', sizeof buffer);
+        std::memcpy(buffer, text, n);
+        buffer[n] = '\n';
+        char out[32];
+        EXPECT_EQ(put_value_sse2(out, buffer, n), nullptr) << text;
+    }
+#endif
 }
 
 } // namespace

@@ -51,8 +51,9 @@ TEST(ValueToInt, ReadsEachFormExactly)
 }
 
 // put_value copies the common forms instead of converting them; what it
-// writes must be what converting would write. The line sits in a buffer
-// whose bytes after its NUL are digits, which must not count.
+// writes, or what the record loop writes when it declines, must be what
+// converting would write. The line lies in the input as its text and its
+// LF, and the bytes after those are digits, which must not count.
 std::string converted(const std::string &line)
 {
     char out[16];
@@ -61,11 +62,18 @@ std::string converted(const std::string &line)
 
 std::string copied(const std::string &line)
 {
-    static char buffer[4096];
+    std::string text = line.substr(0, line.find('\n'));
+    if (text.size() >= 32)
+        return converted(line); // never taken in place
+    static char buffer[64];
     std::memset(buffer, '9', sizeof buffer);
-    std::memcpy(buffer, line.c_str(), line.size() + 1);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\n';
     char out[32];
-    return std::string(out, static_cast<std::size_t>(put_value(out, buffer) - out));
+    char *end = put_value(out, buffer, text.size());
+    if (end == nullptr)
+        end = format_int(out, value_to_int(line.c_str()));
+    return std::string(out, static_cast<std::size_t>(end - out));
 }
 
 TEST(PutValue, WritesWhatConvertingWrites)
@@ -82,11 +90,12 @@ TEST(PutValue, WritesWhatConvertingWrites)
     for (int i = 0; i < 200000; i++) {
         std::string line;
         seed = seed * 1103515245 + 12345;
-        int len = static_cast<int>((seed >> 16) % 15);
+        int len = static_cast<int>((seed >> 16) % 34);
         for (int k = 0; k < len; k++) {
             seed = seed * 1103515245 + 12345;
             line += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
         }
+        line = line.substr(0, line.find('\n')) + "\n";
         ASSERT_EQ(copied(line), converted(line)) << "value line \"" << line << "\"";
     }
 }
