@@ -1,15 +1,25 @@
 // Writes a deterministic entity section of about the requested size to
-// standard output: lines, circles, arcs, text, short and long polylines,
-// with decimals, integers, a few exponents, handles and layer names.
+// standard output, as real drawings have them: stretches written the ways
+// different programs write, with padded and bare group codes, handles,
+// owners and subclass markers, reals to full precision and to few digits
+// (a few tiny ones with an exponent), lines, arcs, circles, text, block
+// references, short and long polylines.
 //
-//   gen_drawing MEBIBYTES [crlf] [whole] [one-record VALUES]
+//   gen_drawing MEBIBYTES [regular|exponents] [crlf] [whole] [one-record|split VALUES]
 //
-// "crlf" ends every line with CR LF. "whole" writes a whole drawing around
-// the same entity section, byte for byte: HEADER, CLASSES, TABLES and
-// BLOCKS sections before it, OBJECTS after it. "one-record N" writes
-// instead a section with a single record of N values, then the same N
-// values spread over records of six values (two files, chosen by "split").
+// "regular" writes instead the regular drawing of earlier figures: every
+// record with padded codes, a handle and a layer, reals to six places, a
+// few exponents. "exponents" writes the mixed drawing with 7.5% of its
+// value lines reals with an exponent ("1e-016", "1.000000000000000E+20"),
+// its records otherwise the same. "crlf" ends every line with CR LF.
+// "whole" writes a whole drawing around the same entity section, byte for
+// byte: HEADER, CLASSES, TABLES and BLOCKS sections before it, OBJECTS
+// after it. "one-record N" writes instead a section with a single record
+// of N values, then the same N values spread over records of six values
+// (two files, chosen by "split"), as the regular drawing writes them.
 
+#include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -17,18 +27,25 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
 
 std::uint64_t state = 0x9E3779B97F4A7C15u;
 
+std::uint64_t next_of(std::uint64_t &s)
+{
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+}
+
 std::uint64_t next()
 {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
+    return next_of(state);
 }
 
 unsigned below(unsigned n)
@@ -98,7 +115,9 @@ void point(const char *x, const char *y, const char *z)
         number(z);
 }
 
-void entity()
+// A record of the regular drawing ("regular"): padded codes, a handle and
+// a layer, reals to six places.
+void regular_entity()
 {
     unsigned k = below(100);
     if (k < 35) {
@@ -133,6 +152,578 @@ void entity()
     }
 }
 
+// ---- The mixed drawing (the default) ----
+//
+// The entity sections a converter meets were written by many programs,
+// each its own way: group codes padded to three columns or bare; a handle,
+// an owner and subclass markers in every record, or none of them; reals
+// to full precision, to 17 digits or to 6. The default drawing is a run of
+// stretches, each as one such writer writes a drawing of its own, with
+// its own handles, layers and coordinates, some on a grid and most not.
+// Its records are those of plan drawings: lines, arcs, circles, short
+// polylines, text and block references of ten to thirty pairs, and now
+// and then a polyline or a spline of some hundred values.
+
+enum class Reals {
+    shortest,      // the shortest form that reads back the same; "0.0" for whole values
+    shortest_bare, // the same, whole values as integers ("5")
+    digits17,      // 17 significant digits; "0.0" for whole values
+    digits6,       // 6 significant digits, whole values as integers
+};
+
+struct Writer {
+    bool padded;     // group codes right-aligned to three columns ("  0", " 10")
+    bool subclassed; // a handle (5) and subclass markers (100 AcDbEntity, 100 AcDbLine...)
+    bool owned;      // an owner handle (330) after the handle
+    bool styled;     // linetype, colour and lineweight (6, 62, 370) in every record
+    bool flat;       // no z values (30, 31) on entities in the plane
+    bool wide_ints;  // integer values right-aligned to six columns ("     1")
+    Reals reals;
+};
+
+const Writer writers[] = {
+    // padded codes, handles, owners and subclass markers, reals in full
+    {true, true, true, false, false, false, Reals::shortest},
+    // bare codes, handles and subclass markers, the style in every record,
+    // no z, whole reals as integers
+    {false, true, false, true, true, false, Reals::shortest_bare},
+    // bare codes, handles, owners and subclass markers, reals to 17 digits
+    {false, true, true, false, false, false, Reals::digits17},
+    // padded codes, a layer and the geometry (a handle in some drawings),
+    // polylines as VERTEX records, reals to 6 digits, integers in six columns
+    {true, false, false, false, false, true, Reals::digits6},
+};
+
+// Each round of ten stretches gives every writer its number of turns, in
+// an order drawn for the round, so that a slice of some megabytes holds
+// every writer in about these shares.
+const unsigned writer_turns[10] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3};
+
+const char *layer_pool[] = {"0", "A-WALL", "A-WALL-PATT", "A-DOOR", "A-GLAZ", "A-FLOR-IDEN", "A-ANNO-TEXT",
+                            "A-ANNO-DIMS", "S-GRID", "S-COLS", "E-LITE", "M-HVAC-DUCT", "P-SANR-FIXT",
+                            "C-TOPO-MAJR", "L-PLNT", "Defpoints", "Contour", "Hidden", "Center", "Dimensions",
+                            "Furniture", "Title block", "Viewport", "SURVEY_POINTS", "KERB_LINE",
+                            "BUILDING_OUTLINE", "Existing services", "Walls", "Doors", "Text"};
+const char *owners[] = {"1F", "17", "1B", "70", "2"};
+const char *linetypes_used[] = {"ByLayer", "DASHED", "HIDDEN", "CENTER", "Continuous"};
+const char *styles_used[] = {"Standard", "NOTES", "ROMANS", "Annotative"};
+const char *strings[] = {"Room 101 - north wing", "KITCHEN", "FFL +12.450", "UP", "DN", "1:100", "SECTION A-A",
+                         "W01", "D14", "GRID C", "2400", "Existing wall to be removed", "150 dia. RWP", "Bedroom 2",
+                         "Plant room", "FD30S", "Kerb line", "TBM 12.345", "Note 4: all dimensions in mm",
+                         "Level 00"};
+const char *paragraphs[] = {"\\A1;{\\C1;NOTE:}\\PAll dimensions in millimetres. Do not scale from this drawing.",
+                            "\\pxqc;Riverside Terrace\\PBlock A, ground floor",
+                            "Existing drainage run\\Pto be surveyed before works start",
+                            "{\\fArial|b1|i0|c0|p34;LOUNGE}\\P24.6 m\\U+00B2",
+                            "Contractor to check all levels on site"};
+const char *block_refs[] = {"DOOR-900", "WINDOW-1200", "GRID-BUBBLE", "*U12", "LEVEL-MARK", "TREE-DECIDUOUS",
+                            "WC", "CHAIR-TASK", "COLUMN-300", "NORTH-ARROW", "A$C1F2B3A4D"};
+
+// One writer's drawing: where its coordinates lie and how they are kept.
+struct Stretch {
+    const Writer *writer;
+    unsigned records;     // records left to write
+    std::uint64_t handle; // the next handle, 0 for a writer that writes none
+    const char *owner;
+    const char *layers[8];
+    unsigned layer_count;
+    double x0, y0, extent; // the drawing's corner and size
+    double grid;           // the step of coordinates on the grid
+    unsigned ragged;       // percentage of coordinates off the grid
+    double text_scale;     // text heights are 2.5, 3.5... times this
+    bool solid;            // z values other than 0
+    bool widths;           // polylines with a constant width pair (43)
+};
+
+struct Mix {
+    Stretch s;
+    unsigned turns[10];
+    unsigned turn = 10;
+    // Which reals are written with an exponent is drawn from a stream of
+    // its own, so that "exponents" writes the default's records with only
+    // those values changed.
+    std::uint64_t exponent_state = 0x2545F4914F6CDD1Du;
+    std::uint64_t values, exponents; // value lines written, and of them exponents
+};
+
+Mix mix;
+bool regular_mode;   // the regular drawing instead of the mixed one
+bool exponents_mode; // 7.5% of the value lines reals with an exponent, instead of 0.2%
+
+// A random number in [0, 1), of 53 bits.
+double unit()
+{
+    return static_cast<double>(next() >> 11) * 0x1p-53;
+}
+
+unsigned exponent_below(unsigned n)
+{
+    return static_cast<unsigned>(next_of(mix.exponent_state) % n);
+}
+
+const char *code_text(int code)
+{
+    static std::vector<std::string> padded, bare;
+    if (padded.empty())
+        for (int c = 0; c <= 1071; c++) {
+            char v[16];
+            std::snprintf(v, sizeof v, "%3d", c);
+            padded.push_back(v);
+            bare.push_back(std::to_string(c));
+        }
+    auto at = static_cast<std::size_t>(code);
+    return mix.s.writer->padded ? padded[at].c_str() : bare[at].c_str();
+}
+
+void field(int code, const char *value)
+{
+    mix.values++;
+    pair(code_text(code), value);
+}
+
+void integer(int code, long value)
+{
+    char v[24];
+    std::snprintf(v, sizeof v, mix.s.writer->wide_ints ? "%6ld" : "%ld", value);
+    field(code, v);
+}
+
+void add_point(char *v)
+{
+    if (!std::strpbrk(v, ".e"))
+        std::strcat(v, ".0");
+}
+
+// VALUE as the writer writes a real.
+void real_text(char *v, std::size_t size, double value)
+{
+    char *end = v + size - 3; // room for ".0" and the NUL
+    std::to_chars_result r{};
+    switch (mix.s.writer->reals) {
+    case Reals::shortest:
+    case Reals::shortest_bare:
+        r = std::to_chars(v, end, value, std::chars_format::fixed);
+        break;
+    case Reals::digits17:
+        r = std::to_chars(v, end, value, std::chars_format::general, 17);
+        break;
+    case Reals::digits6:
+        r = std::to_chars(v, end, value, std::chars_format::general, 6);
+        break;
+    }
+    if (r.ec != std::errc()) {
+        std::snprintf(v, size, "%.17g", value);
+        return;
+    }
+    *r.ptr = '\0';
+    if (mix.s.writer->reals == Reals::shortest || mix.s.writer->reals == Reals::digits17)
+        add_point(v);
+}
+
+// A real written with an exponent, as some writers do: what is left of a
+// value that should be 0 (most of them), a huge stand-in for no value, or
+// a plain value. Each writer has its own forms.
+void exponent_text(char *v, std::size_t size, double value)
+{
+    Reals reals = mix.s.writer->reals;
+    // The default drawing has only the first kind, as most drawings have.
+    unsigned kind = exponents_mode ? exponent_below(20) : 0;
+    if (value == 0 && kind >= 17)
+        kind = 0;
+    if (kind < 13) {
+        double tiny = (static_cast<double>(exponent_below(1u << 30)) / 0x1p30 - 0.5) * 4e-15;
+        if (tiny == 0)
+            tiny = 1e-16;
+        if (reals == Reals::shortest_bare) {
+            // "1e-016", "-3.5e-015": a digit or two, three in the exponent
+            const char *sign = exponent_below(2) ? "-" : "";
+            unsigned whole = 1 + exponent_below(9), tenth = exponent_below(2) ? exponent_below(10) : 0;
+            unsigned exponent = 15 + exponent_below(3);
+            if (tenth)
+                std::snprintf(v, size, "%s%u.%ue-%03u", sign, whole, tenth, exponent);
+            else
+                std::snprintf(v, size, "%s%ue-%03u", sign, whole, exponent);
+        } else if (reals == Reals::digits6) {
+            std::snprintf(v, size, "%.6g", tiny);
+        } else if (reals == Reals::digits17) {
+            std::snprintf(v, size, "%.17g", tiny); // "-3.4999999999999998e-15"
+        } else {
+            // "2.4492935982947064e-16", the shortest form that reads back the same
+            *std::to_chars(v, v + size - 1, tiny, std::chars_format::scientific).ptr = '\0';
+        }
+    } else if (kind < 17) {
+        std::snprintf(v, size, reals == Reals::digits6 ? "%.6g" : "%.15E", kind % 2 ? 1e20 : -1e20);
+    } else {
+        std::snprintf(v, size, "%.1E", value);
+    }
+}
+
+void real(int code, double value)
+{
+    char v[64];
+    // Exponents are spread over the drawing in their share of its values.
+    std::uint64_t permille = exponents_mode ? 75 : 2;
+    if (mix.exponents * 1000 < permille * mix.values && exponent_below(4) == 0) {
+        mix.exponents++;
+        exponent_text(v, sizeof v, value);
+    } else {
+        real_text(v, sizeof v, value);
+    }
+    field(code, v);
+}
+
+const char *hex_text(std::uint64_t value)
+{
+    static char v[24];
+    std::snprintf(v, sizeof v, "%" PRIX64, value);
+    return v;
+}
+
+void new_stretch()
+{
+    Stretch &s = mix.s;
+    if (mix.turn == 10) {
+        std::memcpy(mix.turns, writer_turns, sizeof mix.turns);
+        for (unsigned i = 9; i > 0; i--)
+            std::swap(mix.turns[i], mix.turns[below(i + 1)]);
+        mix.turn = 0;
+    }
+    s.writer = &writers[mix.turns[mix.turn++]];
+    s.records = 200 + below(600);
+    s.handle = s.writer->subclassed || below(2) ? 0x2A0 + below(0x8000) : 0;
+    s.owner = owners[below(5)];
+    s.layer_count = 2 + below(7);
+    for (unsigned i = 0; i < s.layer_count; i++)
+        s.layers[i] = layer_pool[i == 0 && below(3) ? 0 : below(sizeof layer_pool / sizeof *layer_pool)];
+    switch (below(3)) {
+    case 0: // a building, in millimetres
+        s.x0 = s.y0 = 0;
+        s.extent = 20000 + 1000 * below(60);
+        s.grid = below(2) ? 5.0 : 0.25;
+        s.text_scale = 100;
+        break;
+    case 1: // a machine component, in millimetres
+        s.x0 = s.y0 = 0;
+        s.extent = 10 + below(500);
+        s.grid = below(2) ? 0.125 : 0.0625;
+        s.text_scale = 1;
+        break;
+    default: // a site, in metres, on the map's grid
+        s.x0 = 400000 + below(200000);
+        s.y0 = 100000 + below(400000);
+        s.extent = 200 + below(2000);
+        s.grid = below(2) ? 0.01 : 0.05;
+        s.text_scale = 0.2;
+        break;
+    }
+    s.ragged = 35 + below(56);
+    s.solid = below(5) == 0;
+    s.widths = below(2) == 0;
+}
+
+double coordinate(double origin)
+{
+    const Stretch &s = mix.s;
+    if (below(100) < s.ragged)
+        return origin + s.extent * unit();
+    return origin + s.grid * below(static_cast<unsigned>(s.extent / s.grid));
+}
+
+double length()
+{
+    const Stretch &s = mix.s;
+    if (below(100) < s.ragged)
+        return s.extent * (0.001 + 0.05 * unit());
+    return s.grid * (1 + below(200));
+}
+
+double angle()
+{
+    if (below(100) < mix.s.ragged)
+        return 360 * unit();
+    return 15.0 * below(24);
+}
+
+void z(int code)
+{
+    if (!mix.s.writer->flat)
+        real(code, mix.s.solid ? coordinate(0) / 10 : 0.0);
+}
+
+void point(int code)
+{
+    real(code, coordinate(mix.s.x0));
+    real(code + 10, coordinate(mix.s.y0));
+    z(code + 20);
+}
+
+void extrusion()
+{
+    if (!mix.s.writer->flat) {
+        real(210, 0.0);
+        real(220, 0.0);
+        real(230, 1.0);
+    }
+}
+
+// The type pair, then the pairs the writer puts in every record:
+// handle, owner, subclass markers, layer, style.
+void begin_record(const char *type, const char *subclass)
+{
+    Stretch &s = mix.s;
+    const Writer &w = *s.writer;
+    field(0, type);
+    if (s.handle)
+        field(5, hex_text(s.handle++));
+    if (w.owned)
+        field(330, s.owner);
+    if (w.subclassed)
+        field(100, "AcDbEntity");
+    field(8, s.layers[std::min(below(s.layer_count), below(s.layer_count))]);
+    if (w.styled) {
+        field(6, "ByLayer");
+        integer(62, 256);
+        integer(370, -1);
+    } else {
+        if (below(10) == 0)
+            integer(62, 1 + below(255));
+        if (below(20) == 0)
+            field(6, linetypes_used[below(5)]);
+    }
+    if (w.subclassed && subclass)
+        field(100, subclass);
+}
+
+unsigned vertex_count()
+{
+    unsigned k = below(1000);
+    if (k < 860)
+        return 2 + below(11);
+    if (k < 992)
+        return 13 + below(28);
+    return 100 + below(500);
+}
+
+double bulge()
+{
+    return below(3) ? 0.0 : 2 * unit() - 1;
+}
+
+void mixed_line()
+{
+    begin_record("LINE", "AcDbLine");
+    point(10);
+    point(11);
+}
+
+void mixed_circle()
+{
+    begin_record("CIRCLE", "AcDbCircle");
+    point(10);
+    real(40, length());
+}
+
+void mixed_arc()
+{
+    begin_record("ARC", "AcDbCircle");
+    point(10);
+    real(40, length());
+    if (mix.s.writer->subclassed)
+        field(100, "AcDbArc");
+    real(50, angle());
+    real(51, angle());
+}
+
+void mixed_text()
+{
+    begin_record("TEXT", "AcDbText");
+    point(10);
+    real(40, mix.s.text_scale * (below(2) ? 2.5 : 3.5));
+    field(1, strings[below(sizeof strings / sizeof *strings)]);
+    if (below(5) == 0)
+        real(50, angle());
+    if (below(3) == 0)
+        field(7, styles_used[below(4)]);
+    bool aligned = below(3) == 0;
+    if (aligned) {
+        integer(72, 1 + below(2));
+        point(11);
+    }
+    if (mix.s.writer->subclassed)
+        field(100, "AcDbText");
+    if (aligned && below(2))
+        integer(73, 2);
+}
+
+void mixed_mtext()
+{
+    begin_record("MTEXT", "AcDbMText");
+    point(10);
+    real(40, mix.s.text_scale * 2.5);
+    real(41, length());
+    integer(71, 1 + below(9));
+    integer(72, 5);
+    field(1, paragraphs[below(sizeof paragraphs / sizeof *paragraphs)]);
+    field(7, styles_used[below(4)]);
+    extrusion();
+    real(11, 1.0);
+    real(21, 0.0);
+    z(31);
+    real(42, length());
+    real(43, length());
+    integer(73, 1);
+    real(44, 1.0);
+}
+
+void mixed_insert()
+{
+    begin_record("INSERT", "AcDbBlockReference");
+    field(2, block_refs[below(sizeof block_refs / sizeof *block_refs)]);
+    point(10);
+    if (below(5) < 2) {
+        double scale = below(2) ? 1.0 : 0.5 + unit();
+        real(41, scale);
+        real(42, scale);
+        real(43, 1.0);
+    }
+    if (below(2))
+        real(50, angle());
+}
+
+void mixed_point()
+{
+    begin_record("POINT", "AcDbPoint");
+    point(10);
+}
+
+void mixed_lwpolyline()
+{
+    unsigned n = vertex_count();
+    bool bulged = below(5) == 0;
+    begin_record("LWPOLYLINE", "AcDbPolyline");
+    integer(90, n);
+    integer(70, below(2) ? 1 : 0);
+    if (mix.s.widths)
+        real(43, 0.0);
+    for (unsigned i = 0; i < n; i++) {
+        real(10, coordinate(mix.s.x0));
+        real(20, coordinate(mix.s.y0));
+        if (bulged)
+            real(42, bulge());
+    }
+}
+
+void mixed_spline()
+{
+    unsigned n = below(20) ? 4 + below(12) : 60 + below(100);
+    begin_record("SPLINE", "AcDbSpline");
+    extrusion();
+    integer(70, 8);
+    integer(71, 3);
+    integer(72, n + 4);
+    integer(73, n);
+    integer(74, 0);
+    // The knot and control point tolerances, as writers keep them.
+    field(42, "0.0000000001");
+    field(43, "0.0000000001");
+    double knot = 0;
+    for (unsigned i = 0; i < n + 4; i++) {
+        if (i >= 4 && i <= n)
+            knot += length();
+        real(40, knot);
+    }
+    for (unsigned i = 0; i < n; i++)
+        point(10);
+}
+
+void mixed_ellipse()
+{
+    begin_record("ELLIPSE", "AcDbEllipse");
+    point(10);
+    real(11, length());
+    real(21, length());
+    z(31);
+    extrusion();
+    real(40, unit());
+    bool whole = below(2);
+    real(41, whole ? 0.0 : 6.283185307179586 * unit());
+    real(42, whole ? 6.283185307179586 : 6.283185307179586 * unit());
+}
+
+// A polyline as the writers of no subclasses write it: a POLYLINE record,
+// one VERTEX record a vertex, and SEQEND.
+void mixed_polyline()
+{
+    unsigned n = vertex_count();
+    bool bulged = below(5) == 0;
+    begin_record("POLYLINE", nullptr);
+    integer(66, 1);
+    real(10, 0.0);
+    real(20, 0.0);
+    real(30, 0.0);
+    integer(70, below(2) ? 1 : 0);
+    for (unsigned i = 0; i < n; i++) {
+        begin_record("VERTEX", nullptr);
+        point(10);
+        if (bulged)
+            real(42, bulge());
+    }
+    begin_record("SEQEND", nullptr);
+}
+
+void mixed_entity()
+{
+    if (mix.s.records == 0)
+        new_stretch();
+    mix.s.records--;
+    unsigned k = below(100);
+    if (mix.s.writer->subclassed) {
+        if (k < 32)
+            mixed_line();
+        else if (k < 52)
+            mixed_lwpolyline();
+        else if (k < 64)
+            mixed_arc();
+        else if (k < 72)
+            mixed_circle();
+        else if (k < 81)
+            mixed_text();
+        else if (k < 88)
+            mixed_insert();
+        else if (k < 91)
+            mixed_mtext();
+        else if (k < 96)
+            mixed_point();
+        else if (k < 97)
+            mixed_spline();
+        else
+            mixed_ellipse();
+    } else {
+        if (k < 40)
+            mixed_line();
+        else if (k < 52)
+            mixed_polyline();
+        else if (k < 64)
+            mixed_arc();
+        else if (k < 74)
+            mixed_circle();
+        else if (k < 86)
+            mixed_text();
+        else if (k < 92)
+            mixed_insert();
+        else
+            mixed_point();
+    }
+}
+
+void entity()
+{
+    if (regular_mode)
+        regular_entity();
+    else
+        mixed_entity();
+}
+
 void flush()
 {
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -150,6 +741,7 @@ std::uint64_t aside_state = 0xD1B54A32D192ED03u;
 std::uint64_t table_handle = 0x1;         // tables: below the entities' 0x2A0
 std::uint64_t object_handle = 0x40000000; // blocks and objects: above them
 unsigned aside_layer_turn;
+Mix aside_mix;
 
 // Runs MAKE with the sections' own stream and handles, and returns what it
 // wrote instead of writing it.
@@ -157,12 +749,16 @@ template <typename Make> std::string aside(Make make)
 {
     std::uint64_t saved_state = state, saved_handle = next_handle, saved_bytes = lf_bytes;
     unsigned saved_turn = layer_turn;
+    Mix saved_mix = mix;
     std::string saved_out;
     saved_out.swap(out);
+    mix = aside_mix;
     state = aside_state;
     next_handle = object_handle;
     layer_turn = aside_layer_turn;
     make();
+    aside_mix = mix;
+    mix = saved_mix;
     aside_state = state;
     object_handle = next_handle;
     aside_layer_turn = layer_turn;
@@ -573,7 +1169,7 @@ void header(std::uint64_t handle_seed)
                              "Stair 2 redesigned to suit fire strategy", "Services risers coordinated",
                              "Door schedule references added", "Released for tender", "Tender queries, doors D14-D31"};
     for (int r = 1; r <= 16; r++) {
-        char rev[8], date[16];
+        char rev[16], date[40];
         std::snprintf(rev, sizeof rev, "P%02d", r);
         std::snprintf(date, sizeof date, "20%02d-%02u-%02u", 25 + r / 9, 1 + below(12), 1 + below(28));
         std::string key = std::string("Revision ") + rev;
@@ -758,7 +1354,11 @@ void tables()
     endtab();
 
     // The entities' own layers, then a discipline's layer list.
-    std::vector<std::string> names(std::begin(layers), std::end(layers));
+    std::vector<std::string> names;
+    if (regular_mode)
+        names.assign(std::begin(layers), std::end(layers));
+    else
+        names.assign(std::begin(layer_pool), std::end(layer_pool));
     const char *disciplines[] = {"A", "S", "M", "E", "P", "C", "L", "G"};
     const char *majors[] = {"WALL", "DOOR", "GLAZ", "FLOR", "CLNG", "ROOF", "GRID", "COLS",
                             "BEAM", "ANNO", "DIMS", "EQPM", "FURN", "HATC", "STRS", "SITE"};
@@ -767,8 +1367,11 @@ void tables()
         for (auto m : majors)
             if (below(3) == 0)
                 for (auto n : minors)
-                    if (n[0] == 0 || below(3) == 0)
-                        names.push_back(std::string(d) + "-" + m + n);
+                    if (n[0] == 0 || below(3) == 0) {
+                        std::string name = std::string(d) + "-" + m + n;
+                        if (std::find(names.begin(), names.end(), name) == names.end())
+                            names.push_back(name);
+                    }
     Table layer = table("LAYER", static_cast<int>(names.size()));
     for (auto &name : names) {
         table_entry("LAYER", layer, "AcDbLayerTableRecord");
@@ -1134,7 +1737,7 @@ void objects()
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: gen_drawing MEBIBYTES [crlf] [whole] [one-record|split VALUES]\n");
+        std::fprintf(stderr, "usage: gen_drawing MEBIBYTES [regular|exponents] [crlf] [whole] [one-record|split VALUES]\n");
         return 2;
     }
     double mib = std::atof(argv[1]);
@@ -1143,6 +1746,10 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; i++) {
         if (std::strcmp(argv[i], "crlf") == 0)
             eol = "\r\n";
+        else if (std::strcmp(argv[i], "regular") == 0)
+            regular_mode = true;
+        else if (std::strcmp(argv[i], "exponents") == 0)
+            exponents_mode = true;
         else if (std::strcmp(argv[i], "whole") == 0)
             whole = true;
         else if ((std::strcmp(argv[i], "one-record") == 0 || std::strcmp(argv[i], "split") == 0) && i + 1 < argc) {
