@@ -101,6 +101,18 @@ bool read_line(char *buffer)
     }
 }
 
+void hold_pair(const line_cursor &c)
+{
+    std::size_t code_lf = next_lf(c.pair_at);
+    take_line(code_line, c.pair_at, code_lf);
+    take_line(value_line, code_lf + 1, c.pos - 1);
+}
+
+void hold_value(const line_cursor &c)
+{
+    take_line(value_line, next_lf(c.pair_at) + 1, c.pos - 1);
+}
+
 bool read_pair()
 {
     return read_line(code_line) && read_line(value_line);

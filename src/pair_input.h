@@ -38,17 +38,16 @@ void pairs_begin(int fd);
 // The record loop's own copy of in_pos, which it keeps in a register: its
 // stores into the record's text could otherwise be the global, and make
 // the compiler load it again after every value. The global is set
-// from it (cursor_store) before any other function runs. code_at and
-// value_at are where the last pair taken in place begins.
+// from it (cursor_store) before any other function runs. pair_at is where
+// the last pair taken in place begins.
 struct line_cursor {
     std::size_t pos;
-    std::size_t code_at;
-    std::size_t value_at;
+    std::size_t pair_at;
 };
 
 inline line_cursor cursor_load()
 {
-    return {in_pos, 0, 0};
+    return {in_pos, 0};
 }
 
 inline void cursor_store(const line_cursor &c)
@@ -69,8 +68,8 @@ inline bool pair_in_place(const line_cursor &c, std::size_t &value_at, std::size
     const char *p = in_buf + c.pos;
     std::uint64_t lfs = lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 |
                         std::uint64_t{lf_bits(p + 32)} << 32 | std::uint64_t{1} << 48;
-    code_n = static_cast<unsigned>(__builtin_ctzll(lfs));
-    std::size_t value_lf = static_cast<unsigned>(__builtin_ctzll((lfs & (lfs - 1)) | std::uint64_t{1} << 48));
+    code_n = static_cast<std::size_t>(__builtin_ctzll(lfs));
+    std::size_t value_lf = static_cast<std::size_t>(__builtin_ctzll((lfs & (lfs - 1)) | std::uint64_t{1} << 48));
     value_at = c.pos + code_n + 1;
     value_n = value_lf - code_n - 1;
     // Seldom false, so branches that are learnt.
@@ -79,8 +78,7 @@ inline bool pair_in_place(const line_cursor &c, std::size_t &value_at, std::size
 
 inline void take_pair_in_place(line_cursor &c, std::size_t value_at, std::size_t value_n)
 {
-    c.code_at = c.pos;
-    c.value_at = value_at;
+    c.pair_at = c.pos;
     c.pos = value_at + value_n + 1;
 }
 
@@ -97,8 +95,7 @@ inline bool skip_two_pairs_in_place(line_cursor &c)
     if (after_3 == 0)
         return false;
     std::size_t end = c.pos + static_cast<unsigned>(__builtin_ctzll(after_3));
-    c.code_at = c.pos + static_cast<unsigned>(__builtin_ctzll(after_1)) + 1;
-    c.value_at = c.pos + static_cast<unsigned>(__builtin_ctzll(after_2)) + 1;
+    c.pair_at = c.pos + static_cast<unsigned>(__builtin_ctzll(after_1)) + 1;
     c.pos = end + 1;
     return true;
 }
@@ -109,13 +106,5 @@ void take_line(char *buffer, std::size_t from, std::size_t lf);
 
 // Copies the last pair taken in place into code_line and value_line, or
 // its value line alone into value_line, as read_pair would have read them.
-inline void hold_pair(const line_cursor &c)
-{
-    take_line(code_line, c.code_at, c.value_at - 1);
-    take_line(value_line, c.value_at, c.pos - 1);
-}
-
-inline void hold_value(const line_cursor &c)
-{
-    take_line(value_line, c.value_at, c.pos - 1);
-}
+void hold_pair(const line_cursor &c);
+void hold_value(const line_cursor &c);

@@ -277,27 +277,22 @@ char *format_int(char *p, std::int32_t v)
     return p + 8 - zeros;
 }
 
-// A record's text grows by doubling once record_text is full; false when
-// no memory is left, reported. tail is the text's end, last the last
-// place a value may start.
-__attribute__((noinline)) bool grow(char *&text, char *record_text, char *&tail, char *&last)
+// A record's text grows by doubling once record_text is full: the text's
+// new place, its first length bytes kept, or nullptr when no memory is
+// left, reported.
+__attribute__((noinline)) char *grow(char *text, const char *record_text, std::size_t length, std::size_t grown)
 {
-    std::size_t length = static_cast<std::size_t>(tail - text);
-    std::size_t grown = 2 * static_cast<std::size_t>(last + 13 - text);
     char *bigger = static_cast<char *>(text == record_text ? std::malloc(grown) : std::realloc(text, grown));
     if (bigger == nullptr) {
         report_failure("out of memory", 0);
         input_stop();
         if (text != record_text)
             std::free(text);
-        return false;
+        return nullptr;
     }
     if (text == record_text)
         std::memcpy(bigger, record_text, length);
-    text = bigger;
-    tail = text + length;
-    last = text + grown - 13;
-    return true;
+    return bigger;
 }
 
 bool write_record_line()
@@ -321,8 +316,15 @@ bool write_record_line()
     bool more = true;
 
     for (;;) {
-        if (tail > last && !grow(text, record_text, tail, last))
-            return false;
+        if (tail > last) {
+            std::size_t length = static_cast<std::size_t>(tail - text);
+            std::size_t grown = 2 * static_cast<std::size_t>(last + 13 - text);
+            text = grow(text, record_text, length, grown);
+            if (text == nullptr)
+                return false;
+            tail = text + length;
+            last = text + grown - 13;
+        }
         std::memcpy(tail, ", ", 2);
         std::size_t value_at, code_n, value_n;
         if (pair_in_place(c, value_at, code_n, value_n)) {
