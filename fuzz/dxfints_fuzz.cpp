@@ -167,6 +167,8 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             char *ea = put_value_portable(a, in_place, text_n);
 #if DXF_HAVE_SSE2
             char *eb = put_value_sse2(b, in_place, text_n);
+            if (eb == nullptr)
+                eb = put_exponent_sse2(b, in_place, text_n);
             if (eb != nullptr && (ea - a != eb - b || std::memcmp(a, b, static_cast<std::size_t>(ea - a)) != 0))
                 abort();
             if (text_n < 16 && (is_zero_code_sse2(in_place, text_n) != is_zero_code_portable(in_place, text_n) ||

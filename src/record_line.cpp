@@ -206,7 +206,53 @@ constexpr struct FirstKinds {
     constexpr unsigned char operator[](unsigned c) const { return kind[c]; }
 } first_kind;
 
+// The decimal forms of the values an exponent most often gives.
+constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
+constexpr unsigned char exponent_answer_sizes[3] = {1, 10, 11};
+
 } // namespace
+
+char *put_exponent_sse2(char *p, const char *text, std::size_t n)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
+    auto digits = [](__m128i v) {
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+    };
+    auto letter_e = [](__m128i v) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
+    };
+    unsigned digit = digits(lo) | digits(hi) << 16;
+    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & ((1u << n) - 1);
+    unsigned negative = text[0] == '-';
+    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
+    unsigned k = end - negative;
+    unsigned leading = (k - 1 < 8) & (static_cast<unsigned char>(text[negative]) != '0');
+    // The exponent's letter right after the integer digits, or after a
+    // point and fraction digits only.
+    unsigned at = static_cast<unsigned>(__builtin_ctz(exponent | 1u << 31));
+    unsigned fraction = ((1u << at) - 1) & ~((2u << end) - 1);
+    unsigned mantissa = (at == end) | ((text[end] == '.') & ((digit & fraction) == fraction) & (at > end));
+    unsigned char sign = static_cast<unsigned char>(text[at + 1]);
+    unsigned down = sign == '-';
+    unsigned from = at + 1 + (down | (sign == '+'));
+    unsigned count = static_cast<unsigned>(__builtin_ctzll(~(std::uint64_t{digit} >> from))); // from <= 33
+    // Up to three exponent digits, right-aligned in three bytes.
+    std::uint32_t w;
+    std::memcpy(&w, text + from, 4);
+    w = (w - 0x30303030u) << (8 * ((3 - count) & 3));
+    unsigned e = (w & 0xFF) * 100 + ((w >> 8) & 0xFF) * 10 + ((w >> 16) & 0xFF);
+    unsigned zero = down & (e >= k);
+    unsigned clamp = (down ^ 1) & (e + k >= 11);
+    unsigned plain = (exponent != 0) & leading & mantissa & (count - 1 < 3) & (zero | clamp);
+    if (plain == 0)
+        return nullptr;
+    unsigned answer = (zero ^ 1) * (1 + negative);
+    std::memcpy(p, exponent_answers[answer], 11);
+    return p + exponent_answer_sizes[answer];
+}
 
 char *put_value_sse2(char *p, const char *text, std::size_t n)
 {
@@ -295,6 +341,21 @@ __attribute__((noinline)) char *grow(char *text, const char *record_text, std::s
     return bigger;
 }
 
+// A value of a pair taken in place that put_value left: its exponent
+// read on the short path if it can be, else the line read carefully.
+__attribute__((noinline)) char *put_other_value(char *p, const line_cursor &c, std::size_t value_at, std::size_t value_n)
+{
+#if DXF_HAVE_SSE2
+    if (char *end = put_exponent_sse2(p, in_buf + value_at, value_n))
+        return end;
+#else
+    (void)value_at, (void)value_n;
+#endif
+    cursor_store(c);
+    hold_value(c);
+    return format_int(p, value_to_int(value_line));
+}
+
 bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
@@ -335,11 +396,8 @@ bool write_record_line()
             if (ends)
                 break;
             char *end = put_value(tail + 2, in_buf + value_at, value_n);
-            if (end == nullptr) {
-                cursor_store(c);
-                hold_value(c);
-                end = format_int(tail + 2, value_to_int(value_line));
-            }
+            if (end == nullptr)
+                end = put_other_value(tail + 2, c, value_at, value_n);
             tail = end;
         } else {
             cursor_store(c);

@@ -25,6 +25,14 @@ std::int32_t value_to_int_careful(const char *text);
 char *put_value_portable(char *p, const char *text, std::size_t n);
 #if defined(__SSE2__)
 char *put_value_sse2(char *p, const char *text, std::size_t n);
+// The same for the numbers with an exponent whose value is plainly 0 or a
+// clamp, as some writers put a tiny or a huge coordinate ("1e-016",
+// "-3.5e-015", "1.000000000000000E+20"): a nonzero integer part of k
+// digits, perhaps a fraction, and an exponent of one to three digits that
+// takes all k away or makes more than ten; nullptr for the rest. The
+// record loop tries it on the lines put_value leaves, before the careful
+// path. It may read 37 bytes from text.
+char *put_exponent_sse2(char *p, const char *text, std::size_t n);
 #endif
 inline char *put_value(char *p, const char *text, std::size_t n)
 {

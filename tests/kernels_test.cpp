@@ -130,6 +130,15 @@ std::string converted(const std::string &text)
     return std::string(out, static_cast<std::size_t>(format_int(out, value_to_int(held.c_str())) - out));
 }
 
+#if DXF_HAVE_SSE2
+// The SIMD forms, as the record loop tries them.
+char *simd_forms(char *out, const char *text, std::size_t n)
+{
+    char *end = put_value_sse2(out, text, n);
+    return end != nullptr ? end : put_exponent_sse2(out, text, n);
+}
+#endif
+
 TEST(Kernels, PutValueWritesWhatConvertingWrites)
 {
     std::mt19937_64 rng(13);
@@ -144,7 +153,7 @@ TEST(Kernels, PutValueWritesWhatConvertingWrites)
         char a[32], b[32];
         ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value_portable(a, buffer, v.size()) - a)), want) << v;
 #if DXF_HAVE_SSE2
-        if (char *end = put_value_sse2(b, buffer, v.size())) {
+        if (char *end = simd_forms(b, buffer, v.size())) {
             ASSERT_EQ(std::string(b, static_cast<std::size_t>(end - b)), want) << v;
         }
 #else
@@ -162,6 +171,10 @@ TEST(Kernels, PutValueTakesTheCommonForms)
         {"AcDbLine", "0"}, {"ByLayer", "0"}, {"", "0"}, {"0.0", "0"}, {"0", "0"}, {"1.0\r", "1"},
         {"12345678", "12345678"}, {"-1234567", "-1234567"}, {"-1234567.5", "-1234567"},
         {"527549.2379532279", "527549"}, {"1F3", "1"}, {"1234567.12345678901234567890123", "1234567"},
+        // exponents whose answer is plainly 0 or a clamp
+        {"1e-016", "0"}, {"-3.5e-015", "0"}, {"2.4492935982947064e-16", "0"}, {"1.23457E-1", "0"},
+        {"12.5e-2", "0"}, {"1.000000000000000E+20", "2147483647"}, {"-1.0E+20\r", "-2147483648"},
+        {"1e+10", "2147483647"}, {"12e9", "2147483647"}, {"1.e-5x", "0"}, {"1234567.12345678901234567890e5", "2147483647"},
     };
     for (auto &[text, want] : taken) {
         std::size_t n = std::strlen(text);
@@ -170,19 +183,20 @@ TEST(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        char *end = put_value_sse2(out, buffer, n);
+        char *end = simd_forms(out, buffer, n);
         ASSERT_NE(end, nullptr) << text;
         EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), want) << text;
     }
     for (const char *text : {"123456789", "-12345678", "1e5", "1.5E+03", "-0.5", "-0", "00", "01.5", "+1", " 1", ".5",
-                             "-", "-x", "-0123", "1234567.12345678901234567890e5"}) {
+                             "-", "-x", "-0123", "12.5e-1", "1e9", "1e+9", "1.5e", "1e-0", "1e0016", "0.5e-3", "1.5x3e-5",
+                             "-0.1e-5", "1ee-5", "1e--5", "1.5e+-5"}) {
         static char buffer[64];
         std::size_t n = std::strlen(text);
         std::memset(buffer, 'x', sizeof buffer);
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        EXPECT_EQ(put_value_sse2(out, buffer, n), nullptr) << text;
+        EXPECT_EQ(simd_forms(out, buffer, n), nullptr) << text;
     }
 #endif
 }
