@@ -1,6 +1,9 @@
-// Pair input. The block reader keeps a line that has no LF yet at the
-// front of its buffer across a read, so a line of up to 4095 characters is
-// always whole in the buffer when it is taken.
+// Pair input. After each read, the new bytes are scanned 64 at a time and
+// the places of their LFs written to a list in order, so that a line's end
+// is a load from that list rather than a search, and no line waits on the
+// search for the one before it. The block reader keeps a line that has no
+// LF yet at the front of its buffer across a read, so a line of up to 4095
+// characters is always whole in the buffer when it is taken.
 
 #include "pair_input.h"
 
@@ -11,12 +14,73 @@
 
 char code_line[line_size];
 char value_line[line_size];
+std::uint32_t lf_at[keep_max + block_size + 64];
+std::size_t lf_next;
+std::size_t lf_count;
 
 namespace {
 
 constexpr std::size_t max_line = line_size - 1;
 
 bool skip_rest; // the last line was cut: drop through its LF first
+
+inline unsigned count_bits(std::uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
+
+// Lists the LFs of in_buf[from, in_end); the bytes before from hold none
+// not taken.
+void list_lines(std::size_t from)
+{
+    lf_next = lf_count = 0;
+    for (std::size_t base = from; base < in_end; base += 64) {
+        // The zero slack after the data holds no LF.
+        const char *p = in_buf + base;
+        std::uint64_t lf = lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 | std::uint64_t{lf_bits(p + 32)} << 32 |
+                           std::uint64_t{lf_bits(p + 48)} << 48;
+        if (in_end - base < 64)
+            lf &= (std::uint64_t{1} << (in_end - base)) - 1;
+        // Twelve places are written whatever the count, which lines of
+        // seven or eight characters, the usual, seldom pass; the bit forced
+        // in keeps each count of trailing zeros defined once the real ones
+        // are used up. By callgrind on 10 MiB of the corpus's records and
+        // of the benchmark's drawing: eight saves 1% and 3% of the
+        // instructions, but the loop after it mispredicts 8% more on the
+        // corpus and twice as often on the benchmark (0.047 to 0.100 a
+        // line); sixteen costs 3% and 4% more, for 3% fewer mispredictions
+        // on the corpus and none fewer on the benchmark.
+        std::uint32_t *out = lf_at + lf_count;
+        unsigned count = count_bits(lf);
+        std::uint64_t m = lf;
+        for (int i = 0; i < 12; i++) {
+            out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)));
+            m &= m - 1;
+        }
+        for (unsigned i = 12; i < count; i++) {
+            out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m)));
+            m &= m - 1;
+        }
+        lf_count += count;
+    }
+    lf_at[lf_count] = no_lf;
+}
+
+// Reads more input and lists its LFs; false when none can come.
+bool refill()
+{
+    std::size_t keep = in_end - in_pos;
+    if (!input_refill()) {
+        lf_next = lf_count = 0;
+        lf_at[0] = no_lf;
+        return false;
+    }
+    list_lines(keep);
+    return true;
+}
 
 // Copies n bytes of input from the buffer and terminates them.
 inline void take(char *buffer, std::size_t n)
@@ -25,28 +89,18 @@ inline void take(char *buffer, std::size_t n)
     buffer[n] = '\0';
 }
 
-// The next LF in the buffer at or after from, or in_end if there is none.
-inline std::size_t next_lf(std::size_t from)
-{
-    const void *lf = std::memchr(in_buf + from, '\n', in_end - from);
-    return lf == nullptr ? in_end : static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf);
-}
-
 // Drops the rest of a cut line, through its LF. False if the input ends
 // first.
 bool drop_rest()
 {
-    for (;;) {
-        std::size_t lf = next_lf(in_pos);
-        if (lf < in_end) {
-            in_pos = lf + 1;
-            skip_rest = false;
-            return true;
-        }
+    while (lf_next == lf_count) {
         in_pos = in_end;
-        if (!input_refill())
+        if (!refill())
             return false;
     }
+    in_pos = lf_at[lf_next++] + std::size_t{1};
+    skip_rest = false;
+    return true;
 }
 
 } // namespace
@@ -77,8 +131,8 @@ bool read_line(char *buffer)
     if (skip_rest && !drop_rest())
         return false;
     for (;;) {
-        std::size_t lf = next_lf(in_pos);
-        if (lf < in_end) {
+        if (lf_next < lf_count) {
+            std::size_t lf = lf_at[lf_next++];
             take_line(buffer, in_pos, lf);
             in_pos = lf + 1;
             return true;
@@ -91,7 +145,7 @@ bool read_line(char *buffer)
             skip_rest = true;
             return true;
         }
-        if (!input_refill()) {
+        if (!refill()) {
             if (in_end == in_pos)
                 return false;
             take(buffer, in_end - in_pos); // the last line, without an LF
@@ -101,26 +155,28 @@ bool read_line(char *buffer)
     }
 }
 
+bool read_pair()
+{
+    return read_line(code_line) && read_line(value_line);
+}
+
 void hold_pair(const line_cursor &c)
 {
-    std::size_t code_lf = next_lf(c.pair_at);
+    std::size_t code_lf = lf_at[c.next - 2];
     take_line(code_line, c.pair_at, code_lf);
-    take_line(value_line, code_lf + 1, c.pos - 1);
+    take_line(value_line, code_lf + 1, lf_at[c.next - 1]);
 }
 
 void hold_value(const line_cursor &c)
 {
-    take_line(value_line, next_lf(c.pair_at) + 1, c.pos - 1);
-}
-
-bool read_pair()
-{
-    return read_line(code_line) && read_line(value_line);
+    take_line(value_line, lf_at[c.next - 2] + std::size_t{1}, lf_at[c.next - 1]);
 }
 
 void pairs_begin(int fd)
 {
     input_begin(fd);
     skip_rest = false;
+    lf_next = lf_count = 0;
+    lf_at[0] = no_lf;
     code_line[0] = value_line[0] = '\0';
 }

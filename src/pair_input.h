@@ -26,52 +26,55 @@ bool read_pair();
 // line buffers empty.
 void pairs_begin(int fd);
 
+// The places of the LFs not yet taken, in order, from lf_at[lf_next] to
+// lf_at[lf_count - 1]; past the last stands no_lf.
+constexpr std::uint32_t no_lf = UINT32_MAX;
+extern std::uint32_t lf_at[keep_max + block_size + 64];
+extern std::size_t lf_next;
+extern std::size_t lf_count;
+
 // Pairs in place. The record loop takes most pairs where they lie in the
 // read buffer instead of copying them into code_line and value_line: a
-// pair whose two LFs are in the buffer, whose group-code line has under 16
+// pair whose two LFs are listed, whose group-code line has under 16
 // characters and whose value line under 32, their LFs not counted (a CR
 // before an LF is). Such a pair is taken by moving past it; hold_pair then
 // copies the last pair taken so into the two buffers, and must be called
 // before anything reads them or reads a line, so that outside the record
 // loop they always hold the current pair.
 
-// The record loop's own copy of in_pos, which it keeps in a register: its
-// stores into the record's text could otherwise be the global, and make
-// the compiler load it again after every value. The global is set
-// from it (cursor_store) before any other function runs. pair_at is where
-// the last pair taken in place begins.
+// The record loop's own copy of in_pos and lf_next, which it keeps in
+// registers: its stores into the record's text could otherwise be the
+// globals, and make the compiler load them again after every value. The
+// globals are set from it (cursor_store) before any other function runs.
+// pair_at is where the last pair taken in place begins.
 struct line_cursor {
     std::size_t pos;
+    std::size_t next;
     std::size_t pair_at;
 };
 
 inline line_cursor cursor_load()
 {
-    return {in_pos, 0};
+    return {in_pos, lf_next, 0};
 }
 
 inline void cursor_store(const line_cursor &c)
 {
     in_pos = c.pos;
+    lf_next = c.next;
 }
 
 // Whether the next pair can be taken in place. Its group-code line starts
 // at in_buf + c.pos and has code_n characters; its value line starts at
-// in_buf + value_at and has value_n. No LF is found past the end of the
-// data, where the slack is zero. 32 bytes may be loaded from either
-// start.
+// in_buf + value_at and has value_n. 32 bytes may be loaded from either
+// start. When the next LF is not listed the lengths come out too large.
 inline bool pair_in_place(const line_cursor &c, std::size_t &value_at, std::size_t &code_n, std::size_t &value_n)
 {
-    // The two LFs are found at once among the 48 bytes that a pair taken in
-    // place fits in, so that the next pair's place waits on one search,
-    // not two in turn.
-    const char *p = in_buf + c.pos;
-    std::uint64_t lfs = lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 |
-                        std::uint64_t{lf_bits(p + 32)} << 32 | std::uint64_t{1} << 48;
-    code_n = static_cast<std::size_t>(__builtin_ctzll(lfs));
-    std::size_t value_lf = static_cast<std::size_t>(__builtin_ctzll((lfs & (lfs - 1)) | std::uint64_t{1} << 48));
-    value_at = c.pos + code_n + 1;
-    value_n = value_lf - code_n - 1;
+    std::size_t code_lf = lf_at[c.next];
+    std::size_t value_lf = lf_at[c.next + 1]; // stale if code_lf is no_lf; not used then
+    code_n = code_lf - c.pos;
+    value_at = code_lf + 1;
+    value_n = value_lf - value_at;
     // Seldom false, so branches that are learnt.
     return code_n < 16 && value_n < 32;
 }
@@ -80,23 +83,18 @@ inline void take_pair_in_place(line_cursor &c, std::size_t value_at, std::size_t
 {
     c.pair_at = c.pos;
     c.pos = value_at + value_n + 1;
+    c.next += 2;
 }
 
-// Passes over the next two pairs in place if they lie in the 64 bytes
-// ahead; false if not, when nothing is taken.
+// Passes over the next two pairs in place if their four LFs are listed,
+// whatever the lines' lengths; false if not, when nothing is taken.
 inline bool skip_two_pairs_in_place(line_cursor &c)
 {
-    const char *p = in_buf + c.pos;
-    std::uint64_t lfs = lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 |
-                        std::uint64_t{lf_bits(p + 32)} << 32 | std::uint64_t{lf_bits(p + 48)} << 48;
-    std::uint64_t after_1 = lfs & (lfs - 1);
-    std::uint64_t after_2 = after_1 & (after_1 - 1);
-    std::uint64_t after_3 = after_2 & (after_2 - 1);
-    if (after_3 == 0)
+    if (c.next + 4 > lf_count)
         return false;
-    std::size_t end = c.pos + static_cast<unsigned>(__builtin_ctzll(after_3));
-    c.pair_at = c.pos + static_cast<unsigned>(__builtin_ctzll(after_1)) + 1;
-    c.pos = end + 1;
+    c.pair_at = lf_at[c.next + 1] + std::size_t{1};
+    c.pos = lf_at[c.next + 3] + std::size_t{1};
+    c.next += 4;
     return true;
 }
 
