@@ -114,7 +114,7 @@ inline bool may_be_zero_code_sse2(const char *text, std::size_t n)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
     unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
-    return (digit & ((1u << n) - 1)) == 0;
+    return (digit & first_bits.of[n]) == 0;
 }
 #endif
 

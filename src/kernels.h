@@ -14,6 +14,18 @@
 #define DXF_HAVE_SSE2 1
 #endif
 
+// The bits of the first n bytes, for n from 0 to 32: a load where a shift
+// of a variable count would take three instructions.
+struct FirstBits {
+    std::uint32_t of[33];
+    constexpr FirstBits() : of{}
+    {
+        for (unsigned n = 0; n <= 32; n++)
+            of[n] = n == 32 ? ~0u : (1u << n) - 1;
+    }
+};
+inline constexpr FirstBits first_bits{};
+
 // The bytes of the 16 at p that are an LF, bit i for p[i].
 inline unsigned lf_bits_portable(const char *p)
 {

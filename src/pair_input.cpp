@@ -160,14 +160,14 @@ bool read_pair()
     return read_line(code_line) && read_line(value_line);
 }
 
-void hold_pair(const line_cursor &c)
+void hold_pair(line_cursor c)
 {
     std::size_t code_lf = lf_at[c.next - 2];
     take_line(code_line, c.pair_at, code_lf);
     take_line(value_line, code_lf + 1, lf_at[c.next - 1]);
 }
 
-void hold_value(const line_cursor &c)
+void hold_value(line_cursor c)
 {
     take_line(value_line, lf_at[c.next - 2] + std::size_t{1}, lf_at[c.next - 1]);
 }

@@ -46,19 +46,20 @@ extern std::size_t lf_count;
 // registers: its stores into the record's text could otherwise be the
 // globals, and make the compiler load them again after every value. The
 // globals are set from it (cursor_store) before any other function runs.
-// pair_at is where the last pair taken in place begins.
+// pair_at is where the last pair taken in place begins, or no_pair.
 struct line_cursor {
     std::size_t pos;
     std::size_t next;
     std::size_t pair_at;
 };
+constexpr std::size_t no_pair = SIZE_MAX; // no pair taken in place since the load
 
 inline line_cursor cursor_load()
 {
-    return {in_pos, lf_next, 0};
+    return {in_pos, lf_next, no_pair};
 }
 
-inline void cursor_store(const line_cursor &c)
+inline void cursor_store(line_cursor c)
 {
     in_pos = c.pos;
     lf_next = c.next;
@@ -75,8 +76,8 @@ inline bool pair_in_place(const line_cursor &c, std::size_t &value_at, std::size
     code_n = code_lf - c.pos;
     value_at = code_lf + 1;
     value_n = value_lf - value_at;
-    // Seldom false, so branches that are learnt.
-    return code_n < 16 && value_n < 32;
+    // Seldom false: one compare for both, code_n < 16 and value_n < 32.
+    return (code_n | value_n >> 1) < 16;
 }
 
 inline void take_pair_in_place(line_cursor &c, std::size_t value_at, std::size_t value_n)
@@ -104,5 +105,5 @@ void take_line(char *buffer, std::size_t from, std::size_t lf);
 
 // Copies the last pair taken in place into code_line and value_line, or
 // its value line alone into value_line, as read_pair would have read them.
-void hold_pair(const line_cursor &c);
-void hold_value(const line_cursor &c);
+void hold_pair(line_cursor c);
+void hold_value(line_cursor c);

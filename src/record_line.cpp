@@ -194,17 +194,39 @@ constexpr std::uint64_t number_starts = (std::uint64_t{0x3FF} << '0') | std::uin
                                         std::uint64_t{1} << '\v' | std::uint64_t{1} << '\f' |
                                         std::uint64_t{1} << '\r';
 
-// For each first byte of a value line: bit 0 if the line is text, whose
-// value is 0, and bit 1 if it is a minus.
-constexpr struct FirstKinds {
-    unsigned char kind[256];
-    constexpr FirstKinds() : kind{}
+// What the first two bytes of a value line make of it. Each byte is one
+// of five classes, and each pair of classes one of three kinds: text, a
+// number that the copy below takes as it stands (a digit, "0" alone, or
+// "-" and a digit other than 0), or any other form.
+enum ByteClass : unsigned char { byte_text, byte_zero, byte_digit, byte_minus, byte_other };
+enum PrefixKind : unsigned char { prefix_text = 1, prefix_minus = 2, prefix_other = 4 };
+
+constexpr struct Prefixes {
+    unsigned char byte_class[256];
+    unsigned char kind[5][5];
+    constexpr Prefixes() : byte_class{}, kind{}
     {
-        for (unsigned c = 0; c < 256; c++)
-            kind[c] = static_cast<unsigned char>((c >= 64 || ((number_starts >> c) & 1) == 0) | (c == '-') << 1);
+        for (unsigned c = 0; c < 256; c++) {
+            bool starts = c < 64 && ((number_starts >> c) & 1) != 0;
+            byte_class[c] = !starts ? byte_text
+                            : c == '0' ? byte_zero
+                            : c >= '1' && c <= '9' ? byte_digit
+                            : c == '-' ? byte_minus
+                                       : byte_other;
+        }
+        for (unsigned first = 0; first < 5; first++)
+            for (unsigned second = 0; second < 5; second++) {
+                unsigned char k = prefix_other;
+                if (first == byte_text)
+                    k = prefix_text;
+                else if (first == byte_digit || (first == byte_zero && second != byte_zero && second != byte_digit))
+                    k = 0;
+                else if (first == byte_minus && second == byte_digit)
+                    k = prefix_minus;
+                kind[first][second] = k;
+            }
     }
-    constexpr unsigned char operator[](unsigned c) const { return kind[c]; }
-} first_kind;
+} prefixes;
 
 // The decimal forms of the values an exponent most often gives.
 constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
@@ -270,21 +292,20 @@ char *put_value_sse2(char *p, const char *text, std::size_t n)
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
     };
-    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & ((1u << n) - 1);
+    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & first_bits.of[n];
     const __m128i d = _mm_sub_epi8(lo, _mm_set1_epi8('0'));
     unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
 
-    unsigned kind = first_kind[static_cast<unsigned char>(text[0])];
-    unsigned is_text = kind & 1;
-    unsigned negative = kind >> 1;
-    unsigned x = digit >> negative;                                           // the digits from the sign on
+    unsigned kind = prefixes.kind[prefixes.byte_class[static_cast<unsigned char>(text[0])]]
+                                 [prefixes.byte_class[static_cast<unsigned char>(text[1])]];
+    unsigned is_text = kind & prefix_text;
+    unsigned negative = (kind >> 1) & 1;
     unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and digits
-    unsigned lead_zero = static_cast<unsigned char>(text[negative]) == '0';
-    // Set for any other form of number: no digit, more than eight
-    // characters of sign and digits, an exponent, "-0" or "01". A number
-    // seldom has one, and the test is made only once, on all of them.
-    unsigned other = (~x & 1) | ((end - 1) >> 3) | exponent | (lead_zero & (negative | (x >> 1)) & 1);
-    if ((other & (is_text - 1)) != 0)
+    // Set for any other form of number: more than eight characters of
+    // sign and digits, an exponent, or another beginning. A number seldom
+    // has one, and the test is made only once, on all of them.
+    unsigned other = (kind & prefix_other) | ((((end - 1) >> 3) | exponent) & (is_text - 1));
+    if (other != 0)
         return nullptr;
     // Text is written as "0".
     std::uint64_t w;
@@ -343,7 +364,7 @@ __attribute__((noinline)) char *grow(char *text, const char *record_text, std::s
 
 // A value of a pair taken in place that put_value left: its exponent
 // read on the short path if it can be, else the line read carefully.
-__attribute__((noinline)) char *put_other_value(char *p, const line_cursor &c, std::size_t value_at, std::size_t value_n)
+__attribute__((noinline)) char *put_other_value(char *p, line_cursor c, std::size_t value_at, std::size_t value_n)
 {
 #if DXF_HAVE_SSE2
     if (char *end = put_exponent_sse2(p, in_buf + value_at, value_n))
@@ -360,31 +381,38 @@ bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
     // the first one tested. A record cut short here writes nothing.
+    // c.pair_at is no_pair while the last pair is held in code_line and
+    // value_line already.
     line_cursor c = cursor_load();
-    bool in_place = skip_two_pairs_in_place(c);
-    if (!in_place) {
+    if (!skip_two_pairs_in_place(c)) {
         if (!read_pair() || !read_pair())
             return false;
         c = cursor_load();
     }
 
+    // Each value adds at most 13 characters: ", " and 11 for the number.
+    // The room is made sure of every 256 values, so that the loop keeps no
+    // limit of its own: record_text holds the first 256 (315 would fit).
+    constexpr std::size_t per_value = 13;
+    constexpr std::uint64_t values_between = 256;
+    static_assert(values_between * per_value <= 4096, "record_text holds the first values");
     char record_text[4096];
     char *text = record_text;
     char *tail = text;
-    // Each value adds at most 13 characters: ", " and 11 for the number.
-    char *last = text + sizeof record_text - 13;
+    std::size_t capacity = sizeof record_text;
     std::uint64_t value_count = 0;
     bool more = true;
 
     for (;;) {
-        if (tail > last) {
+        if ((value_count & (values_between - 1)) == 0 && value_count != 0) {
             std::size_t length = static_cast<std::size_t>(tail - text);
-            std::size_t grown = 2 * static_cast<std::size_t>(last + 13 - text);
-            text = grow(text, record_text, length, grown);
-            if (text == nullptr)
-                return false;
-            tail = text + length;
-            last = text + grown - 13;
+            if (capacity < (value_count + values_between) * per_value) {
+                capacity *= 2;
+                text = grow(text, record_text, length, capacity);
+                if (text == nullptr)
+                    return false;
+                tail = text + length;
+            }
         }
         std::memcpy(tail, ", ", 2);
         std::size_t value_at, code_n, value_n;
@@ -392,7 +420,6 @@ bool write_record_line()
             const char *code = in_buf + c.pos;
             bool ends = may_be_zero_code(code, code_n) && is_zero_code(code, code_n);
             take_pair_in_place(c, value_at, value_n);
-            in_place = true;
             if (ends)
                 break;
             char *end = put_value(tail + 2, in_buf + value_at, value_n);
@@ -401,9 +428,8 @@ bool write_record_line()
             tail = end;
         } else {
             cursor_store(c);
-            if (in_place)
+            if (c.pair_at != no_pair)
                 hold_pair(c);
-            in_place = false;
             if (!read_pair()) {
                 if (value_count == 0)
                     return false; // cut before its first value: nothing to write
@@ -418,7 +444,7 @@ bool write_record_line()
         value_count++;
     }
     cursor_store(c);
-    if (in_place)
+    if (c.pair_at != no_pair)
         hold_pair(c);
     std::size_t length = static_cast<std::size_t>(tail - text);
 
