@@ -276,7 +276,8 @@ char *put_exponent_sse2(char *p, const char *text, std::size_t n)
     return p + exponent_answer_sizes[answer];
 }
 
-char *put_value_sse2(char *p, const char *text, std::size_t n)
+// put_value_sse2, inline in the record loop.
+inline __attribute__((always_inline)) char *put_common_value(char *p, const char *text, std::size_t n)
 {
     // Two forms, told apart without a branch, since they come at random:
     //  - text (a letter first, an empty line, a NUL): the value is 0;
@@ -314,6 +315,11 @@ char *put_value_sse2(char *p, const char *text, std::size_t n)
     w = (w & ~zero_mask) | (zero_mask & '0');
     std::memcpy(p, &w, 8);
     return p + (end | is_text);
+}
+
+char *put_value_sse2(char *p, const char *text, std::size_t n)
+{
+    return put_common_value(p, text, n);
 }
 #endif
 
@@ -377,6 +383,51 @@ __attribute__((noinline)) char *put_other_value(char *p, line_cursor c, std::siz
     return format_int(p, value_to_int(value_line));
 }
 
+// The record loop's value copy: the SIMD form inline, or the portable one.
+inline __attribute__((always_inline)) char *put_fast(char *p, const char *text, std::size_t n)
+{
+#if DXF_HAVE_SSE2
+    return put_common_value(p, text, n);
+#else
+    return put_value_portable(p, text, n);
+#endif
+}
+
+// Why common_pairs stopped.
+enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
+
+// The common pairs: in place, a group code with a digit other than 0, and
+// a value that put_value takes. A loop of its own that calls nothing, so
+// that its constants and state stay in registers; it returns on anything
+// else, and every 256 values so that the record's room can be seen to.
+// ", " is written at tail whenever it returns.
+inline Stop common_pairs(line_cursor &c, char *&tail, std::uint64_t &value_count, std::size_t &value_at,
+                         std::size_t &value_n)
+{
+    for (;;) {
+        std::memcpy(tail, ", ", 2);
+        std::size_t code_n;
+        if (!pair_in_place(c, value_at, code_n, value_n))
+            return stop_not_in_place;
+        if (may_be_zero_code(in_buf + c.pos, code_n))
+            return stop_code;
+        take_pair_in_place(c, value_at, value_n);
+        char *end = put_fast(tail + 2, in_buf + value_at, value_n);
+        if (end == nullptr)
+            return stop_value;
+        tail = end;
+        if ((++value_count & 255) == 0)
+            return stop_room;
+    }
+}
+
+// put_value, and put_other_value for what it leaves.
+inline char *put_value_or_other(char *p, line_cursor c, std::size_t value_at, std::size_t value_n)
+{
+    char *end = put_fast(p, in_buf + value_at, value_n);
+    return end != nullptr ? end : put_other_value(p, c, value_at, value_n);
+}
+
 bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
@@ -414,19 +465,26 @@ bool write_record_line()
                 tail = text + length;
             }
         }
-        std::memcpy(tail, ", ", 2);
-        std::size_t value_at, code_n, value_n;
-        if (pair_in_place(c, value_at, code_n, value_n)) {
+        std::size_t value_at, value_n;
+        switch (common_pairs(c, tail, value_count, value_at, value_n)) {
+        case stop_room:
+            continue;
+        case stop_value: // the pair is taken, its value not written
+            tail = put_other_value(tail + 2, c, value_at, value_n);
+            value_count++;
+            continue;
+        case stop_code: { // the pair is not taken: a group code 0, or one like it
             const char *code = in_buf + c.pos;
-            bool ends = may_be_zero_code(code, code_n) && is_zero_code(code, code_n);
+            std::size_t code_n = value_at - 1 - c.pos;
+            bool ends = is_zero_code(code, code_n);
             take_pair_in_place(c, value_at, value_n);
             if (ends)
                 break;
-            char *end = put_value(tail + 2, in_buf + value_at, value_n);
-            if (end == nullptr)
-                end = put_other_value(tail + 2, c, value_at, value_n);
-            tail = end;
-        } else {
+            tail = put_value_or_other(tail + 2, c, value_at, value_n);
+            value_count++;
+            continue;
+        }
+        case stop_not_in_place:
             cursor_store(c);
             if (c.pair_at != no_pair)
                 hold_pair(c);
@@ -440,8 +498,10 @@ bool write_record_line()
             if (is_code_zero_line(code_line))
                 break;
             tail = format_int(tail + 2, value_to_int(value_line));
+            value_count++;
+            continue;
         }
-        value_count++;
+        break;
     }
     cursor_store(c);
     if (c.pair_at != no_pair)
