@@ -47,12 +47,13 @@ void list_lines(std::size_t from)
         // Twelve places are written whatever the count, which lines of
         // seven or eight characters, the usual, seldom pass; the bit forced
         // in keeps each count of trailing zeros defined once the real ones
-        // are used up. By callgrind on 10 MiB of the corpus's records and
-        // of the benchmark's drawing: eight saves 1% and 3% of the
-        // instructions, but the loop after it mispredicts 8% more on the
-        // corpus and twice as often on the benchmark (0.047 to 0.100 a
-        // line); sixteen costs 3% and 4% more, for 3% fewer mispredictions
-        // on the corpus and none fewer on the benchmark.
+        // are used up. By callgrind on 10 MiB of the corpus's records, of
+        // the benchmark's mixed drawing and of its regular one, in
+        // instructions and mispredicted branches a line: twelve gives
+        // 59.9/0.063, 60.4/0.096 and 65.4/0.029; eight 58.7/0.096,
+        // 59.4/0.160 and 62.7/0.082; sixteen 62.7/0.049, 62.9/0.067 and
+        // 68.7/0.028. On 1 GiB of the first two, eight and sixteen ran
+        // within 5% of twelve, neither faster on both.
         std::uint32_t *out = lf_at + lf_count;
         unsigned count = count_bits(lf);
         std::uint64_t m = lf;

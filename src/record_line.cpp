@@ -518,8 +518,9 @@ bool write_record_line()
 
     if (length <= 64) {
         // The usual short line: fixed-size moves into the output. 64 bytes
-        // of values hold 99.7% of the corpus's records and 84% of the
-        // benchmark's; 32 or 128 moved callgrind's count by under 0.3%.
+        // of values hold 99.7% of the corpus's records, 87% of the
+        // benchmark's mixed drawing's and 84% of its regular one's; 32 or
+        // 128 moved callgrind's count by under 0.3%.
         char *p = output_room(24 + 64 + 4);
         p = format_u64(p, value_count / 3);
         std::memcpy(p, text, 64);
