@@ -38,12 +38,11 @@ void list_lines(std::size_t from)
 {
     lf_next = lf_count = 0;
     for (std::size_t base = from; base < in_end; base += 64) {
-        // The zero slack after the data holds no LF.
+        // The last 64 may run into the slack after the data, which is
+        // zero and holds no LF.
         const char *p = in_buf + base;
         std::uint64_t lf = lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 | std::uint64_t{lf_bits(p + 32)} << 32 |
                            std::uint64_t{lf_bits(p + 48)} << 48;
-        if (in_end - base < 64)
-            lf &= (std::uint64_t{1} << (in_end - base)) - 1;
         // Twelve places are written whatever the count, which lines of
         // seven or eight characters, the usual, seldom pass; the bit forced
         // in keeps each count of trailing zeros defined once the real ones

@@ -247,7 +247,7 @@ char *put_exponent_sse2(char *p, const char *text, std::size_t n)
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
     };
     unsigned digit = digits(lo) | digits(hi) << 16;
-    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & ((1u << n) - 1);
+    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & first_bits.of[n];
     unsigned negative = text[0] == '-';
     unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
     unsigned k = end - negative;
