@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The current pair: the group-code line and the value line read last,
 // exactly as read (after CR LF became LF), NUL-terminated.
@@ -107,3 +108,17 @@ void take_line(char *buffer, std::size_t from, std::size_t lf);
 // its value line alone into value_line, as read_pair would have read them.
 void hold_pair(line_cursor c);
 void hold_value(line_cursor c);
+
+// The same for a pair that pair_in_place let through, from its lines'
+// places and lengths: at most 16 and 32 bytes each, copied whole.
+inline void hold_short_pair(const char *code, std::size_t code_n, const char *value, std::size_t value_n)
+{
+    std::size_t n = code_n - ((code_n != 0) & (code[code_n - (code_n != 0)] == '\r'));
+    std::memcpy(code_line, code, 16);
+    code_line[n] = '\n';
+    code_line[n + 1] = '\0';
+    n = value_n - ((value_n != 0) & (value[value_n - (value_n != 0)] == '\r'));
+    std::memcpy(value_line, value, 32);
+    value_line[n] = '\n';
+    value_line[n + 1] = '\0';
+}

@@ -478,8 +478,11 @@ bool write_record_line()
             std::size_t code_n = value_at - 1 - c.pos;
             bool ends = is_zero_code(code, code_n);
             take_pair_in_place(c, value_at, value_n);
-            if (ends)
+            if (ends) {
+                hold_short_pair(code, code_n, in_buf + value_at, value_n);
+                c.pair_at = no_pair;
                 break;
+            }
             tail = put_value_or_other(tail + 2, c, value_at, value_n);
             value_count++;
             continue;
@@ -521,8 +524,10 @@ bool write_record_line()
         // of values hold 99.7% of the corpus's records, 87% of the
         // benchmark's mixed drawing's and 84% of its regular one's; 32 or
         // 128 moved callgrind's count by under 0.3%.
-        char *p = output_room(24 + 64 + 4);
-        p = format_u64(p, value_count / 3);
+        // Each value takes three characters at least, so such a line has
+        // at most 21 values and its triple count one digit.
+        char *p = output_room(1 + 64 + 4);
+        *p++ = static_cast<char>('0' + value_count / 3);
         std::memcpy(p, text, 64);
         std::memcpy(p + length, ",\r\n", 4);
         output_commit(p + length + 3);
