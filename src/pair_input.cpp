@@ -167,11 +167,6 @@ void hold_pair(line_cursor c)
     take_line(value_line, code_lf + 1, lf_at[c.next - 1]);
 }
 
-void hold_value(line_cursor c)
-{
-    take_line(value_line, lf_at[c.next - 2] + std::size_t{1}, lf_at[c.next - 1]);
-}
-
 void pairs_begin(int fd)
 {
     input_begin(fd);

@@ -104,10 +104,9 @@ inline bool skip_two_pairs_in_place(line_cursor &c)
 // buffer, as read_line reads it.
 void take_line(char *buffer, std::size_t from, std::size_t lf);
 
-// Copies the last pair taken in place into code_line and value_line, or
-// its value line alone into value_line, as read_pair would have read them.
+// Copies the last pair taken in place into code_line and value_line, as
+// read_pair would have read them.
 void hold_pair(line_cursor c);
-void hold_value(line_cursor c);
 
 // The same for a pair that pair_in_place let through, from its lines'
 // places and lengths: at most 16 and 32 bytes each, copied whole.

@@ -370,17 +370,13 @@ __attribute__((noinline)) char *grow(char *text, const char *record_text, std::s
 
 // A value of a pair taken in place that put_value left: its exponent
 // read on the short path if it can be, else the line read carefully.
-__attribute__((noinline)) char *put_other_value(char *p, line_cursor c, std::size_t value_at, std::size_t value_n)
+__attribute__((noinline)) char *put_other_value(char *p, std::size_t value_at, std::size_t value_n)
 {
 #if DXF_HAVE_SSE2
     if (char *end = put_exponent_sse2(p, in_buf + value_at, value_n))
         return end;
-#else
-    (void)value_at, (void)value_n;
 #endif
-    cursor_store(c);
-    hold_value(c);
-    return format_int(p, value_to_int(value_line));
+    return put_value_portable(p, in_buf + value_at, value_n);
 }
 
 // The record loop's value copy: the SIMD form inline, or the portable one.
@@ -422,10 +418,10 @@ inline Stop common_pairs(line_cursor &c, char *&tail, std::uint64_t &value_count
 }
 
 // put_value, and put_other_value for what it leaves.
-inline char *put_value_or_other(char *p, line_cursor c, std::size_t value_at, std::size_t value_n)
+inline char *put_value_or_other(char *p, std::size_t value_at, std::size_t value_n)
 {
     char *end = put_fast(p, in_buf + value_at, value_n);
-    return end != nullptr ? end : put_other_value(p, c, value_at, value_n);
+    return end != nullptr ? end : put_other_value(p, value_at, value_n);
 }
 
 bool write_record_line()
@@ -470,7 +466,7 @@ bool write_record_line()
         case stop_room:
             continue;
         case stop_value: // the pair is taken, its value not written
-            tail = put_other_value(tail + 2, c, value_at, value_n);
+            tail = put_other_value(tail + 2, value_at, value_n);
             value_count++;
             continue;
         case stop_code: { // the pair is not taken: a group code 0, or one like it
@@ -483,7 +479,7 @@ bool write_record_line()
                 c.pair_at = no_pair;
                 break;
             }
-            tail = put_value_or_other(tail + 2, c, value_at, value_n);
+            tail = put_value_or_other(tail + 2, value_at, value_n);
             value_count++;
             continue;
         }
