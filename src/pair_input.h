@@ -1,6 +1,6 @@
-// Pair input: dxfints's lines and pairs. It takes the lines that the block
-// reader lists, reads each as the format says (CR LF as LF, a line cut
-// after 4095 characters), and holds the current pair.
+// Pair input: dxfints's lines and pairs. It lists the LFs of what the
+// block reader reads, reads each line as the format says (CR LF as LF, a
+// line cut after 4095 characters), and holds the current pair.
 #pragma once
 
 #include "block_reader.h"
