@@ -160,10 +160,13 @@ bool read_pair()
     return read_line(code_line) && read_line(value_line);
 }
 
+// The pair's group-code line starts after the LF listed three before
+// c.next or, when the pair came first after a read, at the start of the
+// buffer, where the kept bytes begin with a line.
 void hold_pair(line_cursor c)
 {
     std::size_t code_lf = lf_at[c.next - 2];
-    take_line(code_line, c.pair_at, code_lf);
+    take_line(code_line, c.next >= 3 ? lf_at[c.next - 3] + std::size_t{1} : 0, code_lf);
     take_line(value_line, code_lf + 1, lf_at[c.next - 1]);
 }
 

@@ -47,17 +47,14 @@ extern std::size_t lf_count;
 // registers: its stores into the record's text could otherwise be the
 // globals, and make the compiler load them again after every value. The
 // globals are set from it (cursor_store) before any other function runs.
-// pair_at is where the last pair taken in place begins, or no_pair.
 struct line_cursor {
     std::size_t pos;
     std::size_t next;
-    std::size_t pair_at;
 };
-constexpr std::size_t no_pair = SIZE_MAX; // no pair taken in place since the load
 
 inline line_cursor cursor_load()
 {
-    return {in_pos, lf_next, no_pair};
+    return {in_pos, lf_next};
 }
 
 inline void cursor_store(line_cursor c)
@@ -83,7 +80,6 @@ inline bool pair_in_place(const line_cursor &c, std::size_t &value_at, std::size
 
 inline void take_pair_in_place(line_cursor &c, std::size_t value_at, std::size_t value_n)
 {
-    c.pair_at = c.pos;
     c.pos = value_at + value_n + 1;
     c.next += 2;
 }
@@ -94,7 +90,6 @@ inline bool skip_two_pairs_in_place(line_cursor &c)
 {
     if (c.next + 4 > lf_count)
         return false;
-    c.pair_at = lf_at[c.next + 1] + std::size_t{1};
     c.pos = lf_at[c.next + 3] + std::size_t{1};
     c.next += 4;
     return true;
@@ -104,8 +99,8 @@ inline bool skip_two_pairs_in_place(line_cursor &c)
 // buffer, as read_line reads it.
 void take_line(char *buffer, std::size_t from, std::size_t lf);
 
-// Copies the last pair taken in place into code_line and value_line, as
-// read_pair would have read them.
+// Copies the pair that ends at the LF before c.next into code_line and
+// value_line, as read_pair would have read them.
 void hold_pair(line_cursor c);
 
 // The same for a pair that pair_in_place let through, from its lines'

@@ -428,13 +428,15 @@ bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
     // the first one tested. A record cut short here writes nothing.
-    // c.pair_at is no_pair while the last pair is held in code_line and
-    // value_line already.
+    // code_line and value_line hold the pair before c while c.next is
+    // held_next.
     line_cursor c = cursor_load();
+    std::size_t held_next = SIZE_MAX;
     if (!skip_two_pairs_in_place(c)) {
         if (!read_pair() || !read_pair())
             return false;
         c = cursor_load();
+        held_next = c.next;
     }
 
     // Each value adds at most 13 characters: ", " and 11 for the number.
@@ -476,7 +478,7 @@ bool write_record_line()
             take_pair_in_place(c, value_at, value_n);
             if (ends) {
                 hold_short_pair(code, code_n, in_buf + value_at, value_n);
-                c.pair_at = no_pair;
+                held_next = c.next;
                 break;
             }
             tail = put_value_or_other(tail + 2, value_at, value_n);
@@ -485,15 +487,17 @@ bool write_record_line()
         }
         case stop_not_in_place:
             cursor_store(c);
-            if (c.pair_at != no_pair)
+            if (c.next != held_next)
                 hold_pair(c);
-            if (!read_pair()) {
+            more = read_pair();
+            // The read may have moved the buffer: the cursor is taken again.
+            c = cursor_load();
+            held_next = c.next;
+            if (!more) {
                 if (value_count == 0)
                     return false; // cut before its first value: nothing to write
-                more = false;
                 break;
             }
-            c = cursor_load();
             if (is_code_zero_line(code_line))
                 break;
             tail = format_int(tail + 2, value_to_int(value_line));
@@ -503,7 +507,7 @@ bool write_record_line()
         break;
     }
     cursor_store(c);
-    if (c.pair_at != no_pair)
+    if (c.next != held_next)
         hold_pair(c);
     std::size_t length = static_cast<std::size_t>(tail - text);
 

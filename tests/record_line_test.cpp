@@ -1,4 +1,5 @@
 #include "memfd.h"
+#include "pair_input.h"
 #include "section_driver.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,35 @@ TEST(RecordLine, EndOfInputEndsTheRecord)
         int status = -1;
         EXPECT_EQ(convert(c.input, &status), c.want);
         EXPECT_EQ(status, 0);
+    }
+}
+
+// Pairs taken where they lie in the read buffer are copied into the pair's
+// buffers before anything else reads a line: where the input ends, they
+// hold what read_pair last read, after a read has moved the buffer too.
+TEST(RecordLine, LeavesTheLastPairReadWhereTheInputEnds)
+{
+    const std::string many = [] {
+        std::string r;
+        for (int i = 0; i < 30000; i++)
+            r += "10\n5\n";
+        return r;
+    }();
+    struct Case {
+        std::string tail;
+        const char *code, *value;
+    } cases[] = {
+        {"10\n5\n20\n", "20\n", "5\n"}, // a group code without its value
+        {"10\n5\n", "10\n", "5\n"},      // nothing after a whole pair
+        {"10\n5\n20", "20", "5\n"},       // a last line without its LF
+        {"10\n5\r\n20\r\n", "20\n", "5\n"},
+        {many + "20\n", "20\n", "5\n"},   // after more than one read
+        {many, "10\n", "5\n"},
+    };
+    for (const Case &c : cases) {
+        convert(std::string(lead) + "0\nLINE\n8\nL\n62\n1\n" + c.tail);
+        EXPECT_STREQ(code_line, c.code) << c.tail.size() << " bytes after the record's type";
+        EXPECT_STREQ(value_line, c.value) << c.tail.size() << " bytes after the record's type";
     }
 }
 
