@@ -79,8 +79,8 @@ inline bool is_zero_code_portable(const char *text, std::size_t n)
 #if DXF_HAVE_SSE2
 // Without a branch on the line's form, padded or bare, CR or not: every
 // byte before the line end is a blank, a tab or a "0", and there is one
-// "0". Group codes 0 end records, so whether a line is one is the one
-// answer that must come out of here as a branch.
+// "0". The record loop asks it only of the lines may_be_zero_code lets
+// through, mostly the group codes 0 that end records.
 inline bool is_zero_code_sse2(const char *text, std::size_t n)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
