@@ -4,6 +4,7 @@
 #include "block_reader.h"
 
 #include "output.h"
+#include "pipes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,6 +24,8 @@ std::size_t filled; // end of what read(2) put in the buffer (a byte 26 may cut 
 bool at_eof;        // nothing more will be read
 bool stopped;       // the run is over; read nothing more
 bool sniffing;      // the first bytes are still to be checked for a binary drawing
+bool never_waits;   // a regular file or a block device, where a read does not wait for a writer
+off_t buf_offset;   // the file offset of in_buf[0] in a regular file, or -1
 
 // A binary drawing begins with a title line of 18 characters that ends in
 // " Binary DXF", then CR, LF, byte 26 and NUL: bytes 7 to 21 are fixed,
@@ -67,6 +70,16 @@ ssize_t read_once(std::size_t n)
     }
 }
 
+// A read of in_fd would return at once: it holds input, or its end.
+bool readable_now()
+{
+    pollfd p{in_fd, POLLIN, 0};
+    int n;
+    while ((n = poll(&p, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return n == 1 && (p.revents & (POLLIN | POLLHUP)) != 0;
+}
+
 } // namespace
 
 bool input_refill()
@@ -75,12 +88,17 @@ bool input_refill()
         return false;
     std::size_t keep = in_end - in_pos;
     std::memmove(in_buf, in_buf + in_pos, keep);
+    if (buf_offset >= 0)
+        buf_offset += static_cast<off_t>(in_pos);
     in_pos = 0;
     filled = keep;
     end_data_at(keep);
     // Whatever has been produced goes out before the read can wait, and
-    // once the output has failed there is nothing left to read for.
-    output_flush();
+    // once the output has failed there is nothing left to read for. A
+    // read waits only on a pipe, a socket or a terminal with nothing in
+    // it yet; elsewhere the output goes out as its buffer fills.
+    if (output_held() && !never_waits && !readable_now())
+        output_flush();
     if (output_failed()) {
         input_stop();
         return false;
@@ -122,7 +140,11 @@ void input_begin(int fd)
 {
     in_fd = fd;
     struct stat st;
-    ctrl_z_ends = !(fstat(fd, &st) == 0 && S_ISCHR(st.st_mode));
+    bool known = fstat(fd, &st) == 0;
+    ctrl_z_ends = !(known && S_ISCHR(st.st_mode));
+    never_waits = known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+    buf_offset = known && S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
+    fit_pipe(fd);
     in_pos = filled = 0;
     end_data_at(0);
     at_eof = stopped = false;
@@ -134,6 +156,11 @@ void input_leave_offset()
     std::size_t unread = filled - in_pos;
     if (unread > 0)
         lseek(in_fd, -static_cast<off_t>(unread), SEEK_CUR); // fails harmlessly on a pipe
+}
+
+off_t input_offset(std::size_t pos)
+{
+    return buf_offset >= 0 ? buf_offset + static_cast<off_t>(pos) : -1;
 }
 
 void input_stop()

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 // A line of the format: up to 4095 characters, the LF counted, and a NUL.
 constexpr std::size_t line_size = 4096;
@@ -33,11 +34,13 @@ extern std::size_t in_pos;
 extern std::size_t in_end;
 
 // Starts reading the descriptor fd from its current offset, with an empty
-// buffer. Byte 26 ends the input unless fd is a character device.
+// buffer. Byte 26 ends the input unless fd is a character device. A pipe
+// is grown to fit the block (fit_pipe).
 void input_begin(int fd);
 
 // Called when the program needs more than in_buf[in_pos, in_end). Writes
-// out what the output holds (the read may wait), moves in_buf[in_pos,
+// out what the output holds when the read may wait (a pipe, a socket or a
+// terminal with nothing in it yet; not a regular file), moves in_buf[in_pos,
 // in_end) to the front of the buffer (in_pos becomes 0; at most keep_max
 // bytes) and reads more after it. False when no more input can come: the
 // end of the input, a byte 26, a read error (reported), a binary drawing
@@ -48,6 +51,10 @@ bool input_refill();
 // a seekable input is left at in_pos, just past the last byte consumed,
 // so that the next reader of the descriptor starts there.
 void input_leave_offset();
+
+// Where in_buf[pos] lies in a regular file: its offset, or -1 when the
+// input is not a regular file or its offset is not known.
+off_t input_offset(std::size_t pos);
 
 // Ends the input at once: what is not yet taken is dropped, and
 // input_refill returns false.

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +22,11 @@ bool out_failed;
 bool wrote; // a write to out_fd has been made
 int status;
 const char *program_name = "dxfints";
+
+// Whether spans of a file may go to out_fd by splice(2): not yet known,
+// yes (out_fd is a pipe, and no splice has been refused), or no.
+enum Splicing { splice_unknown, splice_yes, splice_no };
+Splicing splicing;
 
 // Waits until fd is ready for events; a failed poll is left to the next
 // read or write to report.
@@ -90,6 +97,7 @@ void output_begin(int fd, const char *program)
     wrote = false;
     out_failed = false;
     status = 0;
+    splicing = splice_unknown;
 }
 
 __attribute__((noinline)) void output_flush()
@@ -125,6 +133,74 @@ void output_put(const char *text, std::size_t n)
     std::memcpy(out_buf + out_len, text, n);
     out_len += n;
 }
+
+bool output_held()
+{
+    return out_len > 0;
+}
+
+#ifdef SPLICE_F_MOVE
+namespace {
+
+bool may_splice()
+{
+    if (splicing == splice_unknown) {
+        struct stat st;
+        splicing = fstat(out_fd, &st) == 0 && S_ISFIFO(st.st_mode) ? splice_yes : splice_no;
+    }
+    return splicing == splice_yes;
+}
+
+// Moves n bytes from fd at offset to out_fd by splice(2), as far as the
+// kernel will: the count not moved (0 unless splice was refused, the file
+// has shrunk, or the output failed).
+std::size_t splice_out(int fd, off_t offset, std::size_t n)
+{
+    while (n > 0 && !out_failed) {
+        loff_t from = offset;
+        ssize_t s = splice(fd, &from, out_fd, nullptr, n, 0);
+        wrote = true;
+        if (s > 0) {
+            offset += s;
+            n -= static_cast<std::size_t>(s);
+        } else if (s < 0 && errno == EINTR) {
+            continue;
+        } else if (s < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_for(out_fd, POLLOUT);
+        } else if (s < 0 && errno == EPIPE) {
+            fail_output(EPIPE);
+        } else {
+            // The end of the file where the bytes were (it has shrunk
+            // since it was read), or a splice the kernel refuses here (a
+            // file system without it, EINVAL): the bytes are in hand, and
+            // from now on they are written.
+            splicing = splice_no;
+            break;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+void output_put_from(const char *text, std::size_t n, int fd, off_t offset)
+{
+    if (n >= splice_min && offset >= 0 && !out_failed && may_splice()) {
+        output_flush();
+        std::size_t left = splice_out(fd, offset, n);
+        text += n - left;
+        n = left;
+        if (n == 0 || out_failed)
+            return;
+    }
+    output_put(text, n);
+}
+#else
+void output_put_from(const char *text, std::size_t n, int, off_t)
+{
+    output_put(text, n);
+}
+#endif
 
 void report_line(std::initializer_list<const char *> parts)
 {

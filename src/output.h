@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <sys/types.h>
 
 // Starts writing to descriptor fd with an empty buffer and a clean status;
 // messages begin with program and ": ".
@@ -17,6 +18,18 @@ void output_put(const char *text, std::size_t n);
 constexpr std::size_t output_room_max = 4096;
 char *output_room(std::size_t n);
 void output_commit(char *room_end);
+
+// Appends n bytes that are also the bytes at offset of the regular file
+// fd (offset -1: not known). Where the output is a pipe and the kernel
+// allows it (Linux), a span of at least splice_min bytes goes from the
+// file into the pipe by splice(2), without a copy through the program;
+// otherwise, or where splice is refused or finds the file shorter, the
+// bytes in hand are written.
+constexpr std::size_t splice_min = 16 * 1024;
+void output_put_from(const char *text, std::size_t n, int fd, off_t offset);
+
+// True while the buffer holds output not yet written.
+bool output_held();
 
 // Writes everything buffered. After a failure further output is dropped.
 void output_flush();

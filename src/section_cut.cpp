@@ -18,12 +18,14 @@
 #include "group_code.h"
 #include "kernels.h"
 #include "output.h"
+#include "pipes.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
+int input_fd;        // where the drawing is read from
 const char *want;    // the section's name
 std::size_t want_n;
 bool listing;        // listing the names instead of cutting one section
@@ -69,6 +71,13 @@ inline std::size_t text_length(std::size_t s, std::size_t lf)
     return n - (n > 0 && in_buf[lf - 1] == '\r');
 }
 
+// Writes in_buf[from, to), a span of the section: from a file into a
+// pipe, without a copy where the kernel allows it.
+void put_span(std::size_t from, std::size_t to)
+{
+    output_put_from(in_buf + from, to - from, input_fd, input_offset(from));
+}
+
 void start_copy(std::size_t from)
 {
     output_put("999", 3);
@@ -84,7 +93,7 @@ void start_copy(std::size_t from)
 // then the end of the file, and the input is left there.
 void end_copy(std::size_t end)
 {
-    output_put(in_buf + copy_from, end - copy_from);
+    put_span(copy_from, end);
     output_put("0", 1);
     put_eol();
     output_put("EOF", 3);
@@ -255,7 +264,7 @@ bool read_on()
         resume_odd = odd;
     }
     if (copying) {
-        output_put(in_buf + copy_from, keep - copy_from);
+        put_span(copy_from, keep);
         copy_from = keep;
     }
     prev_cr = keep > 0 && in_buf[keep - 1] == '\r';
@@ -280,7 +289,9 @@ bool read_on()
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
     output_begin(out_fd, "dxfsection");
+    fit_pipe(out_fd);
     input_begin(in_fd);
+    input_fd = in_fd;
     want = name;
     want_n = n;
     listing = list;
@@ -302,7 +313,7 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
         if (run_status() != 0)
             while (end > copy_from && in_buf[end - 1] != '\n')
                 end--;
-        output_put(in_buf + copy_from, end - copy_from);
+        put_span(copy_from, end);
         if (run_status() == 0) {
             report_line({"standard input ends inside the ", want, " section"});
             mark_failure();

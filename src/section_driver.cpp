@@ -7,11 +7,13 @@
 #include "group_code.h"
 #include "output.h"
 #include "pair_input.h"
+#include "pipes.h"
 #include "record_line.h"
 
 int convert_section(int in_fd, int out_fd)
 {
     output_begin(out_fd, "dxfints");
+    fit_pipe(out_fd);
     pairs_begin(in_fd);
 
     // Three leading pairs, then the first type pair, whose group code is

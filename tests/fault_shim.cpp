@@ -11,12 +11,21 @@
 //   zero        writes return 0, moving nothing, with no error
 //   close-eio   closing descriptor 1 fails with EIO (it is closed all the
 //               same), as a file system that reports a failed write late
+//   count       nothing misbehaves; the calls are counted
+//
+// splice(2) from descriptor 0 to descriptor 1 is a write as the modes
+// have it (moved part of the way, interrupted, made to wait, failed with
+// ENOSPC past the limit), and fails with EIO where a read would. With
+// DXFINTS_SPLICE=refuse every such splice fails with EINVAL instead, as on
+// a file system that cannot splice. With DXFINTS_PIPE_SIZE=refuse,
+// fcntl(F_SETPIPE_SZ) fails with EPERM, as past pipe-max-size.
 //
 // When the program exits, the numbers of calls it made to each are written
-// to the file DXFINTS_FAULT_COUNT names, as "reads writes", so that a test
-// can tell that the library was in the way at all.
+// to the file DXFINTS_FAULT_COUNT names, as "reads writes splices", so
+// that a test can tell that the library was in the way at all.
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,19 +38,27 @@ namespace {
 using io_fn = ssize_t (*)(int, void *, size_t);
 using write_fn = ssize_t (*)(int, const void *, size_t);
 using close_fn = int (*)(int);
+using splice_fn = ssize_t (*)(int, loff_t *, int, loff_t *, size_t, unsigned);
+using fcntl_fn = int (*)(int, int, ...);
 
-enum Mode { none, one_byte, short_count, eintr, eagain, eio, enospc, zero, close_eio };
+enum Mode { none, one_byte, short_count, eintr, eagain, eio, enospc, zero, close_eio, count };
 
 Mode mode = none;
 std::uint64_t limit;
 std::uint64_t moved[2];
 unsigned long calls[2];
+unsigned long splices;
 bool fail_next[2] = {true, true};
 std::uint64_t seed = 12345;
+bool refuse_splice;
+bool refuse_pipe_size;
 
 io_fn real_read;
 write_fn real_write;
 close_fn real_close;
+splice_fn real_splice;
+fcntl_fn real_fcntl;
+fcntl_fn real_fcntl64;
 
 void setup()
 {
@@ -50,6 +67,13 @@ void setup()
     real_read = reinterpret_cast<io_fn>(dlsym(RTLD_NEXT, "read"));
     real_write = reinterpret_cast<write_fn>(dlsym(RTLD_NEXT, "write"));
     real_close = reinterpret_cast<close_fn>(dlsym(RTLD_NEXT, "close"));
+    real_splice = reinterpret_cast<splice_fn>(dlsym(RTLD_NEXT, "splice"));
+    real_fcntl = reinterpret_cast<fcntl_fn>(dlsym(RTLD_NEXT, "fcntl"));
+    real_fcntl64 = reinterpret_cast<fcntl_fn>(dlsym(RTLD_NEXT, "fcntl64"));
+    const char *refuse = getenv("DXFINTS_SPLICE");
+    refuse_splice = refuse != nullptr && std::strcmp(refuse, "refuse") == 0;
+    refuse = getenv("DXFINTS_PIPE_SIZE");
+    refuse_pipe_size = refuse != nullptr && std::strcmp(refuse, "refuse") == 0;
     const char *m = getenv("DXFINTS_FAULT");
     if (m == nullptr)
         return;
@@ -69,12 +93,13 @@ void setup()
         mode = zero;
     else if (std::strcmp(m, "close-eio") == 0)
         mode = close_eio;
+    else if (std::strcmp(m, "count") == 0)
+        mode = count;
 }
 
 // How much of n this call moves, or -1 with errno set for a failure.
 ssize_t decide(int which, size_t n)
 {
-    calls[which]++;
     switch (mode) {
     case one_byte:
         return n > 0 ? 1 : 0;
@@ -111,18 +136,19 @@ __attribute__((destructor)) void report()
     const char *path = getenv("DXFINTS_FAULT_COUNT");
     if (path == nullptr || real_write == nullptr)
         return;
-    char text[64];
+    char text[96];
     int len = 0;
-    for (int which = 0; which < 2; which++) {
+    const unsigned long counts[3] = {calls[0], calls[1], splices};
+    for (int which = 0; which < 3; which++) {
         char digits[24];
         int k = 0;
-        unsigned long v = calls[which];
+        unsigned long v = counts[which];
         do
             digits[k++] = static_cast<char>('0' + v % 10);
         while ((v /= 10) != 0);
         while (k > 0)
             text[len++] = digits[--k];
-        text[len++] = which == 0 ? ' ' : '\n';
+        text[len++] = which < 2 ? ' ' : '\n';
     }
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
@@ -138,6 +164,7 @@ extern "C" ssize_t read(int fd, void *buf, size_t n)
     setup();
     if (fd != 0 || mode == none)
         return real_read(fd, buf, n);
+    calls[0]++;
     ssize_t k = decide(0, n);
     if (k < 0)
         return -1;
@@ -152,6 +179,7 @@ extern "C" ssize_t write(int fd, const void *buf, size_t n)
     setup();
     if (fd != 1 || mode == none)
         return real_write(fd, buf, n);
+    calls[1]++;
     ssize_t k = decide(1, n);
     if (k < 0)
         return -1;
@@ -169,5 +197,66 @@ extern "C" int close(int fd)
         errno = EIO;
         return -1;
     }
+    return r;
+}
+
+extern "C" ssize_t splice(int fd_in, loff_t *off_in, int fd_out, loff_t *off_out, size_t n, unsigned flags)
+{
+    setup();
+    if (fd_in != 0 || fd_out != 1)
+        return real_splice(fd_in, off_in, fd_out, off_out, n, flags);
+    splices++;
+    if (refuse_splice) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (mode == eio && moved[0] >= limit) {
+        errno = EIO;
+        return -1;
+    }
+    ssize_t k = mode == eio ? static_cast<ssize_t>(n) : decide(1, n);
+    if (k < 0)
+        return -1;
+    if (k == 0 && n > 0)
+        return 0;
+    ssize_t r = real_splice(fd_in, off_in, fd_out, off_out, static_cast<size_t>(k), flags);
+    if (r > 0)
+        moved[1] += static_cast<std::uint64_t>(r);
+    return r;
+}
+
+namespace {
+
+int pass_fcntl(fcntl_fn real, int fd, int cmd, va_list ap)
+{
+    // Every command this program and the C library use takes an int, a
+    // pointer or nothing; all travel as one word.
+    void *arg = va_arg(ap, void *);
+    if (cmd == F_SETPIPE_SZ && refuse_pipe_size) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(fd, cmd, arg);
+}
+
+} // namespace
+
+extern "C" int fcntl(int fd, int cmd, ...)
+{
+    setup();
+    va_list ap;
+    va_start(ap, cmd);
+    int r = pass_fcntl(real_fcntl, fd, cmd, ap);
+    va_end(ap);
+    return r;
+}
+
+extern "C" int fcntl64(int fd, int cmd, ...)
+{
+    setup();
+    va_list ap;
+    va_start(ap, cmd);
+    int r = pass_fcntl(real_fcntl64 ? real_fcntl64 : real_fcntl, fd, cmd, ap);
+    va_end(ap);
     return r;
 }

@@ -1,12 +1,15 @@
-// Both built programs with read(2) and write(2) misbehaving underneath
-// them (tests/fault_shim.cpp, loaded with LD_PRELOAD): slow and
+// Both built programs with read(2), write(2) and splice(2) misbehaving
+// underneath them (tests/fault_shim.cpp, loaded with LD_PRELOAD): slow and
 // interrupted I/O changes nothing; failing I/O stops each with status 1
-// and a message, and what it wrote is a prefix of the whole output.
+// and a message, and what it wrote is a prefix of the whole output. The
+// input is a file; dxfsection's output is also a pipe, where its section
+// goes out by splice, and a pipe where splice is refused and it writes.
 
 #include "memfd.h"
 #include "program.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -44,28 +47,45 @@ std::vector<Input> inputs()
 struct Faulty {
     Outcome outcome;
     std::string out;
-    unsigned long reads = 0, writes = 0;
+    unsigned long reads = 0, writes = 0, splices = 0;
 };
 
-Faulty run_with_fault(const Program &program, const std::string &input, const std::string &fault)
+// Where the program under the shim writes: a file, a pipe (dxfsection
+// splices into it), or a pipe with every splice refused.
+enum class Out { file, pipe, pipe_without_splice };
+const char *out_name(Out o)
+{
+    return o == Out::file ? "to a file" : o == Out::pipe ? "to a pipe" : "to a pipe, splice refused";
+}
+
+Faulty run_with_fault(const Program &program, const std::string &input, const std::string &fault, Out to = Out::file)
 {
     char count_path[] = "/tmp/dxfints-fault-XXXXXX";
     int count_fd = mkstemp(count_path);
     close(count_fd);
     int in = memfd_with(input);
     Faulty f;
-    f.outcome = run({in, -1, false, 60,
-                     {{"LD_PRELOAD", DXFINTS_FAULT_SHIM},
-                      {"DXFINTS_FAULT", fault},
-                      {"DXFINTS_FAULT_COUNT", count_path},
-                      {"ASAN_OPTIONS", "verify_asan_link_order=0"}},
-                     program},
-                    &f.out);
+    Options o{in, -1, false, 60,
+              {{"LD_PRELOAD", DXFINTS_FAULT_SHIM},
+               {"DXFINTS_FAULT", fault},
+               {"DXFINTS_FAULT_COUNT", count_path},
+               {"ASAN_OPTIONS", "verify_asan_link_order=0"}},
+              program};
+    if (to == Out::pipe_without_splice)
+        o.env.push_back({"DXFINTS_SPLICE", "refuse"});
+    if (to == Out::file) {
+        f.outcome = run(o, &f.out);
+    } else {
+        PipeReader reader;
+        o.out = reader.write_end;
+        f.outcome = run(o);
+        f.out = reader.finish();
+    }
     close(in);
     std::FILE *c = std::fopen(count_path, "r");
     if (c) {
-        if (std::fscanf(c, "%lu %lu", &f.reads, &f.writes) != 2)
-            f.reads = f.writes = 0;
+        if (std::fscanf(c, "%lu %lu %lu", &f.reads, &f.writes, &f.splices) != 3)
+            f.reads = f.writes = f.splices = 0;
         std::fclose(c);
     }
     unlink(count_path);
@@ -89,21 +109,40 @@ std::string clean_output(const Program &program, const std::string &input, off_t
 class Faults : public ::testing::TestWithParam<Program> {
 protected:
     std::string message(const std::string &text) const { return std::string(GetParam().name) + ": " + text + "\n"; }
+    // The outputs each run is made with: dxfsection's splice is tried
+    // only into a pipe.
+    std::vector<Out> outs() const
+    {
+        if (std::string(GetParam().name) == "dxfsection")
+            return {Out::file, Out::pipe, Out::pipe_without_splice};
+        return {Out::file};
+    }
 };
 
 TEST_P(Faults, SlowAndInterruptedIoChangesNothing)
 {
     for (const Input &input : inputs()) {
         std::string want = clean_output(GetParam(), input.text);
-        for (const char *fault : {"one-byte", "short", "eintr", "eagain"}) {
-            if (std::string(fault) == "one-byte" && input.text.size() > 100000)
-                continue; // a byte a call: the small inputs show it well enough
-            Faulty f = run_with_fault(GetParam(), input.text, fault);
-            EXPECT_TRUE(f.out == want) << fault << " on " << input.name;
-            EXPECT_EQ(f.outcome.status, 0) << fault << " on " << input.name;
-            EXPECT_EQ(f.outcome.err, "") << fault << " on " << input.name;
-            EXPECT_GT(f.reads, 0u) << fault << " on " << input.name << ": the shim saw no reads";
-            EXPECT_GT(f.writes, 0u) << fault << " on " << input.name << ": the shim saw no writes";
+        for (Out to : outs()) {
+            for (const char *fault : {"one-byte", "short", "eintr", "eagain"}) {
+                if (std::string(fault) == "one-byte" && input.text.size() > 100000)
+                    continue; // a byte a call: the small inputs show it well enough
+                Faulty f = run_with_fault(GetParam(), input.text, fault, to);
+                std::string where = std::string(fault) + " on " + input.name + ", " + out_name(to);
+                EXPECT_TRUE(f.out == want) << where;
+                EXPECT_EQ(f.outcome.status, 0) << where;
+                EXPECT_EQ(f.outcome.err, "") << where;
+                EXPECT_GT(f.reads, 0u) << where << ": the shim saw no reads";
+                EXPECT_GT(f.writes + f.splices, 0u) << where << ": the shim saw no writes";
+                // A section of some size, read in blocks, goes by splice
+                // into a pipe; one refusal turns splice off for the rest
+                // of the run.
+                bool blocks = std::string(fault) == "eintr" || std::string(fault) == "eagain";
+                unsigned long least = to == Out::pipe && blocks && want.size() > 100000 ? 1 : 0;
+                unsigned long most = to == Out::file ? 0 : to == Out::pipe_without_splice ? 1 : ~0ul;
+                EXPECT_GE(f.splices, least) << where;
+                EXPECT_LE(f.splices, most) << where;
+            }
         }
     }
 }
@@ -113,16 +152,18 @@ TEST_P(Faults, AReadErrorStopsWithWholeLinesOnly)
     for (const Input &input : inputs()) {
         off_t read_to = 0;
         std::string want = clean_output(GetParam(), input.text, &read_to);
-        for (std::size_t after : {std::size_t{0}, std::size_t{100}, std::size_t{5000}, input.text.size() / 2}) {
-            if (static_cast<off_t>(after) >= read_to)
-                continue; // the run is over before the failure comes
-            Faulty f = run_with_fault(GetParam(), input.text, "eio:" + std::to_string(after));
-            std::string where = input.name + ", EIO after " + std::to_string(after) + " bytes";
-            EXPECT_EQ(f.outcome.status, 1) << where;
-            EXPECT_EQ(f.outcome.err, message("cannot read standard input: Input/output error")) << where;
-            EXPECT_EQ(want.compare(0, f.out.size(), f.out), 0) << where << ": not a prefix";
-            EXPECT_TRUE(f.out.empty() || f.out.back() == '\n') << where << ": a line cut short";
-            EXPECT_GT(f.reads, 0u) << where;
+        for (Out to : outs()) {
+            for (std::size_t after : {std::size_t{0}, std::size_t{100}, std::size_t{5000}, input.text.size() / 2}) {
+                if (static_cast<off_t>(after) >= read_to)
+                    continue; // the run is over before the failure comes
+                Faulty f = run_with_fault(GetParam(), input.text, "eio:" + std::to_string(after), to);
+                std::string where = input.name + ", EIO after " + std::to_string(after) + " bytes, " + out_name(to);
+                EXPECT_EQ(f.outcome.status, 1) << where;
+                EXPECT_EQ(f.outcome.err, message("cannot read standard input: Input/output error")) << where;
+                EXPECT_EQ(want.compare(0, f.out.size(), f.out), 0) << where << ": not a prefix";
+                EXPECT_TRUE(f.out.empty() || f.out.back() == '\n') << where << ": a line cut short";
+                EXPECT_GT(f.reads, 0u) << where;
+            }
         }
     }
 }
@@ -131,17 +172,19 @@ TEST_P(Faults, AWriteErrorStopsWithAPrefix)
 {
     for (const Input &input : inputs()) {
         std::string want = clean_output(GetParam(), input.text);
-        for (std::size_t after : {std::size_t{0}, std::size_t{7}, want.size() / 2, want.size()}) {
-            Faulty f = run_with_fault(GetParam(), input.text, "enospc:" + std::to_string(after));
-            std::string where = input.name + ", ENOSPC after " + std::to_string(after) + " bytes";
-            EXPECT_EQ(f.out, want.substr(0, after)) << where;
-            if (after < want.size()) {
-                EXPECT_EQ(f.outcome.status, 1) << where;
-                EXPECT_EQ(f.outcome.err, message("cannot write standard output: No space left on device")) << where;
-            } else {
-                EXPECT_EQ(f.outcome.status, 0) << where;
+        for (Out to : outs()) {
+            for (std::size_t after : {std::size_t{0}, std::size_t{7}, want.size() / 2, want.size()}) {
+                Faulty f = run_with_fault(GetParam(), input.text, "enospc:" + std::to_string(after), to);
+                std::string where = input.name + ", ENOSPC after " + std::to_string(after) + " bytes, " + out_name(to);
+                EXPECT_EQ(f.out, want.substr(0, after)) << where;
+                if (after < want.size()) {
+                    EXPECT_EQ(f.outcome.status, 1) << where;
+                    EXPECT_EQ(f.outcome.err, message("cannot write standard output: No space left on device")) << where;
+                } else {
+                    EXPECT_EQ(f.outcome.status, 0) << where;
+                }
+                EXPECT_GT(f.writes + f.splices, 0u) << where;
             }
-            EXPECT_GT(f.writes, 0u) << where;
         }
     }
 }
@@ -153,16 +196,97 @@ TEST_P(Faults, AWriteOfNothingAndAFailedCloseAreFailures)
 {
     for (const Input &input : inputs()) {
         std::string want = clean_output(GetParam(), input.text);
-        Faulty z = run_with_fault(GetParam(), input.text, "zero");
-        EXPECT_EQ(z.outcome.status, 1) << input.name;
-        EXPECT_EQ(z.outcome.err, message("cannot write standard output: No space left on device")) << input.name;
-        EXPECT_EQ(z.out, "") << input.name;
-        EXPECT_LT(z.outcome.seconds, 10.0) << input.name;
-        Faulty c = run_with_fault(GetParam(), input.text, "close-eio");
-        EXPECT_EQ(c.outcome.status, 1) << input.name;
-        EXPECT_EQ(c.outcome.err, message("cannot write standard output: Input/output error")) << input.name;
-        EXPECT_TRUE(c.out == want) << input.name;
+        for (Out to : outs()) {
+            std::string where = input.name + ", " + out_name(to);
+            Faulty z = run_with_fault(GetParam(), input.text, "zero", to);
+            EXPECT_EQ(z.outcome.status, 1) << where;
+            EXPECT_EQ(z.outcome.err, message("cannot write standard output: No space left on device")) << where;
+            EXPECT_EQ(z.out, "") << where;
+            EXPECT_LT(z.outcome.seconds, 10.0) << where;
+            Faulty c = run_with_fault(GetParam(), input.text, "close-eio", to);
+            EXPECT_EQ(c.outcome.status, 1) << where;
+            EXPECT_EQ(c.outcome.err, message("cannot write standard output: Input/output error")) << where;
+            EXPECT_TRUE(c.out == want) << where;
+        }
     }
+}
+
+// From a file, whose reads never wait, the output goes out as its buffer
+// fills, not before every read: a write for each 128 KiB written at most,
+// where a flush before every read would make one for each read.
+TEST_P(Faults, WritesInFullBuffersFromAFile)
+{
+    std::string input = lead;
+    for (int i = 0; i < 100000; i++)
+        input += a_record;
+    input += "0\nENDSEC\n";
+    Faulty f = run_with_fault(GetParam(), input, "count");
+    std::string want = clean_output(GetParam(), input);
+    EXPECT_TRUE(f.out == want);
+    EXPECT_EQ(f.outcome.status, 0);
+    EXPECT_GE(f.reads, input.size() / (128 * 1024));
+    EXPECT_LE(f.writes, want.size() / (128 * 1024) + 2) << "reads " << f.reads;
+}
+
+// A pipe on either side is grown to fit the block, with what it already
+// holds kept; where the kernel refuses, it stays as it was and the run
+// goes on without a word.
+TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
+{
+    std::string head = std::string(lead) + a_record;
+    std::string input = head;
+    for (int i = 0; i < 20000; i++)
+        input += a_record;
+    input += "0\nENDSEC\n";
+    std::string want = clean_output(GetParam(), input);
+    // Whether this kernel lets this user have a pipe of 1 MiB at all.
+    int probe[2];
+    ASSERT_EQ(pipe2(probe, O_CLOEXEC), 0);
+    bool may_grow = fcntl(probe[0], F_SETPIPE_SZ, 1024 * 1024) >= 0;
+    close(probe[0]);
+    close(probe[1]);
+    for (bool refuse : {false, true}) {
+        int in[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        int small = fcntl(in[0], F_GETPIPE_SZ);
+        // Already in the pipe when the program starts.
+        ASSERT_EQ(write(in[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
+        std::thread feeder([&] {
+            std::size_t done = head.size();
+            while (done < input.size()) {
+                ssize_t n = write(in[1], input.data() + done, input.size() - done);
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            close(in[1]);
+        });
+        PipeReader reader;
+        Options o{in[0], reader.write_end, false, 60, {{"ASAN_OPTIONS", "verify_asan_link_order=0"}}, GetParam()};
+        if (refuse) {
+            o.env.push_back({"LD_PRELOAD", DXFINTS_FAULT_SHIM});
+            o.env.push_back({"DXFINTS_PIPE_SIZE", "refuse"});
+        }
+        Outcome r = run(o);
+        int in_size = fcntl(in[0], F_GETPIPE_SZ);
+        int out_size = fcntl(reader.write_end, F_GETPIPE_SZ);
+        std::string out = reader.finish();
+        feeder.join();
+        close(in[0]);
+        std::string where = refuse ? "refused" : "allowed";
+        EXPECT_TRUE(out == want) << where;
+        EXPECT_EQ(r.status, 0) << where;
+        EXPECT_EQ(r.err, "") << where;
+        if (refuse || !may_grow) {
+            EXPECT_EQ(in_size, small) << where;
+            EXPECT_EQ(out_size, small) << where;
+        } else {
+            EXPECT_EQ(in_size, 1024 * 1024) << where;
+            EXPECT_EQ(out_size, 1024 * 1024) << where;
+        }
+    }
+    if (!may_grow)
+        GTEST_SKIP() << "this kernel refuses a pipe of 1 MiB here: only the refusal was tried";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, ::testing::Values(dxfints_program, dxfsection_program),

@@ -135,25 +135,35 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
     }
     close(full);
 
-    for (bool ignore : {false, true}) {
-        Feeder f({std::string(lead), endless_records()}, 0, true);
-        int outp[2];
-        ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
-        std::thread reader([&] {
-            char c;
-            while (read(outp[0], &c, 1) == 1 && c != '\n') {
-            }
-            close(outp[0]);
-        });
-        Outcome r = run_it({f.read_end, outp[1], ignore, 10});
-        close(outp[1]);
-        reader.join();
-        if (ignore)
-            EXPECT_EQ(r.status, 1);
-        else
-            EXPECT_EQ(r.signal, SIGPIPE);
-        EXPECT_EQ(r.err, "");
-        EXPECT_LT(r.seconds, 2.0);
+    // From an endless pipe, and from a file far larger than the output
+    // pipe holds (which dxfsection splices from).
+    std::string big = std::string(lead);
+    for (int i = 0; i < 120; i++)
+        big += endless_records();
+    for (bool from_file : {false, true}) {
+        for (bool ignore : {false, true}) {
+            Feeder f({std::string(lead), endless_records()}, 0, true);
+            int file = memfd_with(big);
+            int outp[2];
+            ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+            std::thread reader([&] {
+                char c;
+                while (read(outp[0], &c, 1) == 1 && c != '\n') {
+                }
+                close(outp[0]);
+            });
+            Outcome r = run_it({from_file ? file : f.read_end, outp[1], ignore, 10});
+            close(outp[1]);
+            close(file);
+            reader.join();
+            std::string where = from_file ? "from a file" : "from a pipe";
+            if (ignore)
+                EXPECT_EQ(r.status, 1) << where;
+            else
+                EXPECT_EQ(r.signal, SIGPIPE) << where;
+            EXPECT_EQ(r.err, "") << where;
+            EXPECT_LT(r.seconds, 2.0) << where;
+        }
     }
 }
 

@@ -167,6 +167,45 @@ struct Feeder {
     }
 };
 
+// A pipe whose read end a thread drains as the program writes into
+// write_end; finish() closes the test's copy of write_end and returns all
+// that came through.
+struct PipeReader {
+    int write_end = -1;
+    int read_end = -1;
+    std::string got;
+    std::thread thread;
+
+    PipeReader()
+    {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0)
+            abort();
+        read_end = p[0];
+        write_end = p[1];
+        thread = std::thread([this] {
+            char buf[65536];
+            ssize_t n;
+            while ((n = read(read_end, buf, sizeof buf)) > 0)
+                got.append(buf, static_cast<std::size_t>(n));
+        });
+    }
+    std::string finish()
+    {
+        if (write_end >= 0)
+            close(write_end);
+        write_end = -1;
+        if (thread.joinable())
+            thread.join();
+        return got;
+    }
+    ~PipeReader()
+    {
+        finish();
+        close(read_end);
+    }
+};
+
 // A terminal in raw mode (no line editing, byte 26 passed through) with
 // input already typed into it: returns the side the program reads, or -1;
 // *master must stay open until the program has read.

@@ -1,0 +1,20 @@
+// Pipes sized to the block: a pipe between two programs that hold a block
+// each would otherwise have them wait on each other at every 64 KiB, the
+// kernel's default.
+#pragma once
+
+#include <cstddef>
+
+// What a pipe is grown to, where the kernel allows it (Linux; an
+// unprivileged user may have up to /proc/sys/fs/pipe-max-size, 1 MiB by
+// default). The pipe's pages are the kernel's memory, not the program's.
+// Measured with bench/run's pipeline rows (dxfsection < whole.dxf |
+// dxfints, cat lf.dxf | dxfints) on 1 GiB, 15 cores, 2026-12-20; see the
+// README's benchmark section for the table.
+constexpr int pipe_size = 1024 * 1024;
+
+// When fd is a pipe smaller than pipe_size, asks the kernel to grow it,
+// and failing that to grow it part of the way. A refusal is silent and
+// leaves the pipe as it was; nothing else about fd changes, and what the
+// pipe already holds stays in it.
+void fit_pipe(int fd);
