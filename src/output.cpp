@@ -139,6 +139,23 @@ bool output_held()
     return out_len > 0;
 }
 
+namespace {
+
+// A span of some size goes out from where it is, after what is buffered,
+// rather than through a copy into the buffer.
+void put_large(const char *text, std::size_t n)
+{
+    if (n < splice_min) {
+        output_put(text, n);
+        return;
+    }
+    output_flush();
+    if (!out_failed)
+        write_all(text, n);
+}
+
+} // namespace
+
 #ifdef SPLICE_F_MOVE
 namespace {
 
@@ -190,15 +207,13 @@ void output_put_from(const char *text, std::size_t n, int fd, off_t offset)
         std::size_t left = splice_out(fd, offset, n);
         text += n - left;
         n = left;
-        if (n == 0 || out_failed)
-            return;
     }
-    output_put(text, n);
+    put_large(text, n);
 }
 #else
 void output_put_from(const char *text, std::size_t n, int, off_t)
 {
-    output_put(text, n);
+    put_large(text, n);
 }
 #endif
 

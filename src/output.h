@@ -24,7 +24,7 @@ void output_commit(char *room_end);
 // allows it (Linux), a span of at least splice_min bytes goes from the
 // file into the pipe by splice(2), without a copy through the program;
 // otherwise, or where splice is refused or finds the file shorter, the
-// bytes in hand are written.
+// bytes in hand are written, a span of that size straight from text.
 constexpr std::size_t splice_min = 16 * 1024;
 void output_put_from(const char *text, std::size_t n, int fd, off_t offset);
 

@@ -179,22 +179,29 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 // the end.
 void scan()
 {
-    bool is_odd = odd, starting = at_start;
+    bool is_odd = odd, starting = at_start, eol = eol_known;
     for (std::size_t base = scan_at; base < in_end; base += 64) {
-        std::size_t n = in_end - base;
-        std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        // The last 64 may run into the slack after the data, whose zeros
+        // are neither an LF nor a letter.
         std::uint64_t lf, letters;
         keyword_bits(in_buf + base, lf, letters);
-        lf &= valid;
+        std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
+        std::uint64_t cand = starts & letters;
+        // Most blocks have no line that begins with S or E: then only the
+        // parity of their LF count is carried on.
+        if (__builtin_expect(cand == 0 && eol, 1)) {
+            is_odd ^= __builtin_parityll(lf) != 0;
+            starting = (lf >> 63) != 0;
+            continue;
+        }
         // A byte's line is a value line when an odd number of LFs stand
         // before it, counted from the first line of the drawing.
         std::uint64_t parity = prefix_xor(lf);
         std::uint64_t value_lines = (parity << 1) ^ (is_odd ? ~std::uint64_t{0} : 0);
-        std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
-        std::uint64_t cand = starts & value_lines & letters & valid;
-        if (__builtin_expect(!eol_known && lf != 0, 0)) {
+        cand &= value_lines;
+        if (__builtin_expect(!eol && lf != 0, 0)) {
             std::size_t first = base + static_cast<unsigned>(__builtin_ctzll(lf));
-            eol_known = true;
+            eol = eol_known = true;
             eol_crlf = first > 0 ? in_buf[first - 1] == '\r' : prev_cr;
         }
         while (__builtin_expect(cand != 0, 0)) {

@@ -212,8 +212,9 @@ TEST_P(Faults, AWriteOfNothingAndAFailedCloseAreFailures)
 }
 
 // From a file, whose reads never wait, the output goes out as its buffer
-// fills, not before every read: a write for each 128 KiB written at most,
-// where a flush before every read would make one for each read.
+// fills, not before every read: a write for each 128 KiB written (dxfints)
+// or for each block read (dxfsection, whose spans go out as they are),
+// and one each for the start and the end.
 TEST_P(Faults, WritesInFullBuffersFromAFile)
 {
     std::string input = lead;
@@ -225,7 +226,8 @@ TEST_P(Faults, WritesInFullBuffersFromAFile)
     EXPECT_TRUE(f.out == want);
     EXPECT_EQ(f.outcome.status, 0);
     EXPECT_GE(f.reads, input.size() / (128 * 1024));
-    EXPECT_LE(f.writes, want.size() / (128 * 1024) + 2) << "reads " << f.reads;
+    bool cuts = std::string(GetParam().name) == "dxfsection";
+    EXPECT_LE(f.writes, (cuts ? f.reads : want.size() / (128 * 1024)) + 2) << "reads " << f.reads;
 }
 
 // A pipe on either side is grown to fit the block, with what it already
