@@ -22,7 +22,8 @@
 //           comment pairs in CR LF if & 0x40 as well.
 // A finished cut is cut once more, with its name: the output has to come
 // back as it is, since it holds the section's own lines as the drawing
-// had them.
+// had them. Each cut is also made into a pipe, where the section goes
+// from the file by splice, and has to give the same.
 
 #include "block_reader.h" // block_size, what the program reads first
 #include "section_cut.h"
@@ -163,6 +164,11 @@ Outcome expected_list(const std::string &raw)
 // The program's runs, over two in-memory files made once.
 
 int in_fd = -1, out_fd = -1, quiet_fd = -1, stderr_fd = -1;
+// A pipe the cut writes into, where it splices from in_fd; pipe_room is
+// what it holds, so that a cut no larger is written whole without a
+// reader. -1 where the pipe cannot be had at that size.
+int pipe_fds[2] = {-1, -1};
+std::size_t pipe_room;
 
 void put_file(int fd, const std::string &s)
 {
@@ -202,6 +208,21 @@ Outcome run(const char *name)
     r.status = name ? cut_section(in_fd, out_fd, name) : list_sections(in_fd, out_fd);
     dup2(stderr_fd, 2);
     r.out = file_of(out_fd);
+    r.offset = lseek(in_fd, 0, SEEK_CUR);
+    return r;
+}
+
+// The same as run, into the pipe.
+Outcome run_into_pipe(const char *name)
+{
+    dup2(quiet_fd, 2);
+    Outcome r;
+    r.status = cut_section(in_fd, pipe_fds[1], name);
+    dup2(stderr_fd, 2);
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, static_cast<std::size_t>(n));
     r.offset = lseek(in_fd, 0, SEEK_CUR);
     return r;
 }
@@ -275,6 +296,8 @@ void open_files()
     stderr_fd = dup(2);
     if (in_fd < 0 || out_fd < 0 || quiet_fd < 0 || stderr_fd < 0)
         abort();
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0 && fcntl(pipe_fds[0], F_SETPIPE_SZ, 1 << 20) > 0)
+        pipe_room = static_cast<std::size_t>(fcntl(pipe_fds[0], F_GETPIPE_SZ));
     // A sanitizer's report goes out even while standard error is quiet.
     __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(stderr_fd)));
 }
@@ -310,6 +333,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Outcome want = expected_cut(input, name);
     Outcome got = run(name.c_str());
     check_cut("cut", name, got, want, base, input.size());
+    // Into a pipe the section goes by splice, from the same file.
+    if (file.size() + 4096 <= pipe_room) {
+        lseek(in_fd, base, SEEK_SET);
+        check_cut("cut into a pipe", name, run_into_pipe(name.c_str()), want, base, input.size());
+    }
 
     if (want.status == 0) {
         // The rest of the drawing, from where the cut left it.
