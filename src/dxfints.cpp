@@ -11,10 +11,16 @@
 namespace {
 
 const char usage[] =
-    "usage: dxfints < drawing.dxf\n"
-    "Writes each record of the first section of the DXF text on standard input\n"
+    "Usage: dxfints < drawing.dxf\n"
+    "  or:  dxfints --help | --version\n"
+    "Write each record of the first section of the DXF text on standard input\n"
     "as a line of integers: its count of triples, then its values. A whole\n"
-    "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n";
+    "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Either option is taken only alone; any other argument is ignored.\n";
 
 const char version[] = "dxfints " DXFINTS_VERSION "\n";
 

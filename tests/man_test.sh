@@ -45,7 +45,7 @@ render_clean dxfsection
 page_messages() { # PROGRAM: each message its page lists, as a pattern in which the italic parts match anything
   sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /p' "$src/man/$1.1" | awk '
     function glob(s) { gsub(/[][\\*?]/, "\\\\&", s); return s }
-    /^\.TP/ { tag = 1; next }
+    /^\.T[PQ]/ { tag = 1; next }
     tag && /^\.(B|BI) / {
       font = $1; line = $0; sub(/^\.[A-Z]+[ \t]+/, "", line); n = 0
       while (line != "") {
@@ -74,8 +74,8 @@ page_options() { # PROGRAM: the options its page lists
 # The failures each page names, each brought about for real: PROGRAM STATUS
 # MESSAGE COMMAND runs the command (under sh, the binaries and drawings in
 # its environment), which must exit with STATUS and say on its first line
-# of standard error what begins with MESSAGE; a usage error then gives the
-# usage.
+# of standard error what begins with MESSAGE; a usage error then says, in
+# a second line and last, where to look.
 export dxfints dxfsection
 export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf"
 printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
@@ -89,8 +89,8 @@ expect() {
   [ "$status" = "$want" ] || bad "$cmd: status $status, not $want"
   case "$first" in "$msg"*) ;; *) bad "$cmd: said [$err], not [$msg...]" ;; esac
   [ -z "$first" ] || said+="$first"$'\n'
-  if [ "$want" = 2 ]; then
-    case "$err" in *$'\n'"usage: $prog "*) ;; *) bad "$cmd: no usage after the complaint: [$err]" ;; esac
+  if [ "$want" = 2 ] && [ "$err" != "$first"$'\n'"Try '$prog --help' for more information." ]; then
+    bad "$cmd: not one line and where to look: [$err]"
   fi
   [ "$status" = 2 ] || ran[$prog]+=" $cmd "
 }
@@ -135,6 +135,12 @@ expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" -x < /dev/null'
 expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" --entities < /dev/null'
 expect dxfsection 2 "dxfsection: more than one section name" '"$dxfsection" TABLES ENTITIES < /dev/null'
 expect dxfsection 2 "dxfsection: --list takes no section name" '"$dxfsection" --list TABLES < /dev/null'
+if command -v script > /dev/null; then
+  expect dxfsection 1 "dxfsection: reading the drawing from standard input; 'drawing.dxf' is the name of the section to write (dxfsection NAME < FILE)" \
+    'script -qec "\"\$dxfsection\" drawing.dxf 2>&3 > /dev/null" /dev/null 3>&2 < /dev/null > /dev/null'
+else
+  unprovoked+=("dxfsection: reading the drawing from standard input; '*' is the name of the section to write (dxfsection * < *)")
+fi
 
 # Every message a page lists was said above, and every message said is listed.
 patterns=$( (page_messages dxfints; page_messages dxfsection) )

@@ -55,39 +55,69 @@ TEST_F(Process, ConvertsEveryDrawingExactly)
     EXPECT_GT(checked, 0);
 }
 
-// dxfsection's command line: the options users type first, and the
-// usage on a wrong one.
+// dxfsection's command line: the options users type first, the usage
+// with its options, a one-line complaint and where to look on a wrong one,
+// and a word when standard input is a terminal, where "dxfsection
+// drawing.dxf" would wait on the keyboard for a section of that name.
 TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 {
-    const std::string usage = "usage: dxfsection [NAME]\n"
-                              "       dxfsection -l | --list\n"
-                              "Writes the section NAME (default ENTITIES) of the ASCII DXF drawing on\n"
-                              "standard input, as a DXF text that dxfints reads; --list names every section.\n";
+    const std::string usage = "Usage: dxfsection [--] [NAME] < drawing.dxf\n"
+                              "  or:  dxfsection -l | --list < drawing.dxf\n"
+                              "Write the section NAME (ENTITIES when none is given) of the ASCII DXF\n"
+                              "drawing on standard input, as a DXF text that dxfints reads.\n"
+                              "\n"
+                              "  -l, --list     write the name of every section instead, one a line\n"
+                              "  -h, --help     display this help and exit\n"
+                              "      --version  output version information and exit\n";
+    const std::string try_help = "Try 'dxfsection --help' for more information.\n";
     const std::string drawing = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n-odd\n0\nENDSEC\n";
+    const std::string header = "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n";
+    auto reading = [](const std::string &name) {
+        return "dxfsection: reading the drawing from standard input; '" + name +
+               "' is the name of the section to write (dxfsection NAME < FILE)\n";
+    };
     struct Case {
         std::vector<const char *> args;
+        bool terminal; // standard input is a terminal
         int status;
         std::string out, err;
     } cases[] = {
-        {{"--help"}, 0, usage, ""},
-        {{"-h"}, 0, usage, ""},
-        {{"--version"}, 0, "dxfsection " DXFINTS_VERSION "\n", ""},
-        {{"-l"}, 0, "HEADER\n-odd\n", ""},
-        {{"--list"}, 0, "HEADER\n-odd\n", ""},
-        {{"HEADER"}, 0, "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", ""},
-        {{"--", "-odd"}, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", ""},
-        {{"-x"}, 2, "", "dxfsection: unknown option '-x'\n" + usage},
-        {{"--lis"}, 2, "", "dxfsection: unknown option '--lis'\n" + usage},
-        {{"HEADER", "TABLES"}, 2, "", "dxfsection: more than one section name\n" + usage},
-        {{"-l", "HEADER"}, 2, "", "dxfsection: --list takes no section name\n" + usage},
-        {{"TABLES"}, 1, "", "dxfsection: no TABLES section in standard input\n"},
+        {{"--help"}, false, 0, usage, ""},
+        {{"-h"}, false, 0, usage, ""},
+        {{"--version"}, false, 0, "dxfsection " DXFINTS_VERSION "\n", ""},
+        {{"-l"}, false, 0, "HEADER\n-odd\n", ""},
+        {{"--list"}, false, 0, "HEADER\n-odd\n", ""},
+        {{"HEADER"}, false, 0, header, ""},
+        {{"--", "-odd"}, false, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", ""},
+        {{"-x"}, false, 2, "", "dxfsection: unknown option '-x'\n" + try_help},
+        {{"--lis"}, false, 2, "", "dxfsection: unknown option '--lis'\n" + try_help},
+        {{"HEADER", "TABLES"}, false, 2, "", "dxfsection: more than one section name\n" + try_help},
+        {{"-l", "HEADER"}, false, 2, "", "dxfsection: --list takes no section name\n" + try_help},
+        {{"TABLES"}, false, 1, "", "dxfsection: no TABLES section in standard input\n"},
+        // At a terminal: the note before the run, and the run as without it.
+        {{"HEADER"}, true, 0, header, reading("HEADER")},
+        {{"drawing.dxf"}, true, 1, "", reading("drawing.dxf") + "dxfsection: no drawing.dxf section in standard input\n"},
+        {{"--", "-odd"}, true, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", reading("-odd")},
+        {{}, true, 1, "", "dxfsection: no ENTITIES section in standard input\n"},
+        {{"--list"}, true, 0, "HEADER\n-odd\n", ""},
+        {{"-x"}, true, 2, "", "dxfsection: unknown option '-x'\n" + try_help},
     };
     for (const Case &c : cases) {
-        int in = memfd_with(drawing);
+        int in, master = -1;
+        if (c.terminal) {
+            // A terminal ends its input at a Ctrl-D at a line's start.
+            in = terminal_with(drawing + "\x04", &master, false);
+            ASSERT_GE(in, 0);
+        } else {
+            in = memfd_with(drawing);
+        }
         std::string out;
         Outcome r = run({in, -1, false, 10, {}, dxfsection_program, c.args}, &out);
         close(in);
-        std::string what = c.args[0];
+        if (master >= 0)
+            close(master);
+        std::string what = c.args.empty() ? "(none)" : c.args[0];
+        what += c.terminal ? " on a terminal" : "";
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
@@ -100,10 +130,16 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 // keyboard without one.
 TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
 {
-    const std::string usage = "usage: dxfints < drawing.dxf\n"
-                              "Writes each record of the first section of the DXF text on standard input\n"
+    const std::string usage = "Usage: dxfints < drawing.dxf\n"
+                              "  or:  dxfints --help | --version\n"
+                              "Write each record of the first section of the DXF text on standard input\n"
                               "as a line of integers: its count of triples, then its values. A whole\n"
-                              "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n";
+                              "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n"
+                              "\n"
+                              "      --help     display this help and exit\n"
+                              "      --version  output version information and exit\n"
+                              "\n"
+                              "Either option is taken only alone; any other argument is ignored.\n";
     const std::string input = std::string(lead) + a_record + "0\nENDSEC\n";
     const std::string records = "1, 1, -2, 0,\r\n";
     const std::string ignored = "dxfints: reading standard input; arguments are ignored (dxfints < FILE)\n";
