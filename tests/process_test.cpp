@@ -21,39 +21,43 @@
 
 namespace {
 
-class Process : public ::testing::Test {
+// Every drawing of a folder, against the exact bytes it must give: the
+// edge cases and the corpus kept beside the repository, and the examples.
+// A folder that is not there is reported as skipped, not passed.
+class Drawings : public ::testing::TestWithParam<const char *> {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
 };
 
-// Every drawing kept beside the repository, against the exact bytes it
-// must give.
-TEST_F(Process, ConvertsEveryDrawingExactly)
+TEST_P(Drawings, ConvertsEveryDrawingExactly)
 {
+    std::string param = GetParam();
+    std::string dir = param == "examples" ? std::string(DXFINTS_EXAMPLES_DIR)
+                                          : std::string(DXFINTS_SHARED_DIR) + "/" + param.substr(param.find('_') + 1);
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        GTEST_SKIP() << dir << " is not there: its drawings are not converted";
     int checked = 0;
-    for (std::string dir : {std::string(DXFINTS_SHARED_DIR) + "/vectors", std::string(DXFINTS_SHARED_DIR) + "/corpus",
-                            std::string(DXFINTS_EXAMPLES_DIR)}) {
-        DIR *d = opendir(dir.c_str());
-        if (d == nullptr)
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".dxf") != 0)
             continue;
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".dxf") != 0)
-                continue;
-            std::string base = dir + "/" + name.substr(0, name.size() - 4);
-            int in = open((base + ".dxf").c_str(), O_RDONLY | O_CLOEXEC);
-            std::string out;
-            Outcome r = run({in}, &out);
-            close(in);
-            EXPECT_EQ(out, file_text(base + ".expected")) << base;
-            EXPECT_EQ(r.status, 0) << base;
-            EXPECT_EQ(r.err, "") << base;
-            checked++;
-        }
-        closedir(d);
+        std::string base = dir + "/" + name.substr(0, name.size() - 4);
+        int in = open((base + ".dxf").c_str(), O_RDONLY | O_CLOEXEC);
+        std::string out;
+        Outcome r = run({in}, &out);
+        close(in);
+        EXPECT_EQ(out, file_text(base + ".expected")) << base;
+        EXPECT_EQ(r.status, 0) << base;
+        EXPECT_EQ(r.err, "") << base;
+        checked++;
     }
-    EXPECT_GT(checked, 0);
+    closedir(d);
+    EXPECT_GT(checked, 0) << dir << " holds no drawing";
 }
+
+INSTANTIATE_TEST_SUITE_P(In, Drawings, ::testing::Values("shared_vectors", "shared_corpus", "examples"),
+                         [](const ::testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
 
 // dxfsection's command line: the options users type first, the usage
 // with its options, a one-line complaint and where to look on a wrong one,
