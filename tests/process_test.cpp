@@ -223,6 +223,31 @@ TEST(Dxfsection, CutsOneSectionAfterAnotherFromOneFile)
     close(again);
 }
 
+// A byte-order mark before the first line is passed over however it
+// arrives, a byte at a time through a pipe or at once: the section that
+// the first line opens is found, and cut without the mark.
+TEST(Dxfsection, PassesOverAByteOrderMarkHoweverItArrives)
+{
+    std::string whole = file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes-whole.dxf");
+    std::string header = whole.substr(whole.find("  0\nSECTION\n  2\nHEADER\n"));
+    header = header.substr(0, header.find("ENDSEC\n") + 7);
+    ASSERT_EQ(header.find("  0\nSECTION"), 0u);
+    for (bool piecewise : {false, true}) {
+        std::vector<std::string> pieces{"\xEF\xBB\xBF" + whole.substr(whole.find("  0\nSECTION"))};
+        if (piecewise)
+            pieces = {"\xEF", "\xBB", pieces[0].substr(2)};
+        for (const char *arg : {"HEADER", "--list"}) {
+            Feeder f(pieces, piecewise ? 20 : 0);
+            std::string out;
+            Outcome r = run({f.read_end, -1, false, 10, {}, dxfsection_program, {arg}}, &out);
+            EXPECT_EQ(r.status, 0) << arg << (piecewise ? ", a byte at a time" : "");
+            EXPECT_EQ(out, std::string(arg) == "HEADER" ? "999\ndxfsection HEADER\n" + header + "0\nEOF\n"
+                                                        : "HEADER\nTABLES\nENTITIES\n")
+                << arg << (piecewise ? ", a byte at a time" : "");
+        }
+    }
+}
+
 // A section without its end is said to be one, after the lines read; the
 // output then has no "0 EOF" pair to look whole.
 TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
