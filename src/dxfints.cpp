@@ -3,6 +3,7 @@
 // --version given alone.
 
 #include "output.h"
+#include "same_file.h"
 #include "section_driver.h"
 
 #include <cstring>
@@ -47,6 +48,8 @@ int main(int argc, char **argv)
     // keyboard with no word of why.
     if (argc > 1 && isatty(0))
         report_line({"reading standard input; arguments are ignored (dxfints < FILE)"});
+    if (input_is_output(0, 1, "dxfints"))
+        return 1;
     convert_section(0, 1);
     return output_close();
 }

@@ -2,6 +2,7 @@
 // a DXF text that dxfints reads; or the names of its sections.
 
 #include "output.h"
+#include "same_file.h"
 #include "section_cut.h"
 
 #include <cstring>
@@ -75,6 +76,8 @@ int main(int argc, char **argv)
         report_line({"reading the drawing from standard input; '", name,
                      "' is the name of the section to write (dxfsection NAME < FILE)"});
     }
+    if (input_is_output(0, 1, "dxfsection"))
+        return 1;
     if (list)
         list_sections(0, 1);
     else

@@ -77,7 +77,7 @@ page_options() { # PROGRAM: the options its page lists
 # of standard error what begins with MESSAGE; a usage error then says, in
 # a second line and last, where to look.
 export dxfints dxfsection
-export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf"
+export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf" same="$work/same.dxf"
 printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
 declare -A seen=() ran=()
 said=""
@@ -99,6 +99,7 @@ expect dxfints 0 "" '"$dxfints" < "$part"'
 expect dxfints 1 "dxfints: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfints" < "$binary"'
 expect dxfints 1 "dxfints: cannot read standard input: " '"$dxfints" < /'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" < "$part" > /dev/full'
+expect dxfints 1 "dxfints: standard input is standard output" 'cp "$part" "$same" && "$dxfints" < "$same" >> "$same"'
 expect dxfints 0 "" '"$dxfints" --help < /dev/null'
 expect dxfints 0 "" '"$dxfints" --version < /dev/null'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" --help > /dev/full'
@@ -131,6 +132,7 @@ expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section
 expect dxfsection 1 "dxfsection: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfsection" < "$binary"'
 expect dxfsection 1 "dxfsection: cannot read standard input: " '"$dxfsection" < /'
 expect dxfsection 1 "dxfsection: cannot write standard output: " '"$dxfsection" < "$whole" > /dev/full'
+expect dxfsection 1 "dxfsection: standard input is standard output" 'cp "$whole" "$same" && "$dxfsection" < "$same" >> "$same"'
 expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" -x < /dev/null'
 expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" --entities < /dev/null'
 expect dxfsection 2 "dxfsection: more than one section name" '"$dxfsection" TABLES ENTITIES < /dev/null'

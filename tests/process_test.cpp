@@ -262,6 +262,44 @@ TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
     EXPECT_EQ(out, cut_of(input));
 }
 
+// The file read is the file written, as with "dxfsection < f >> f":
+// each program says so and leaves the file as it was, as cat does, while
+// input remains to be read; from the file's end there is nothing to
+// read back, and the run is as any other on an empty input.
+TEST(BothPrograms, RefuseToReadWhatTheyWrite)
+{
+    const std::string drawing = std::string(lead) + a_record + "0\nENDSEC\n";
+    struct Case {
+        const Program *program;
+        int flags;        // how the file is opened for output
+        bool from_end;    // input is read from the file's end
+        int status;
+        std::string err;
+    } cases[] = {
+        {&dxfints_program, O_WRONLY | O_APPEND, false, 1, "dxfints: standard input is standard output\n"},
+        {&dxfsection_program, O_WRONLY | O_APPEND, false, 1, "dxfsection: standard input is standard output\n"},
+        {&dxfsection_program, O_RDWR, false, 1, "dxfsection: standard input is standard output\n"},
+        {&dxfints_program, O_WRONLY | O_APPEND, true, 0, ""},
+        {&dxfsection_program, O_WRONLY | O_APPEND, true, 1, "dxfsection: no ENTITIES section in standard input\n"},
+    };
+    for (const Case &c : cases) {
+        std::string what = std::string(c.program->name) + (c.flags & O_APPEND ? " >>" : " 1<>") +
+                           (c.from_end ? ", from the end" : "");
+        int in = memfd_with(drawing);
+        if (c.from_end)
+            lseek(in, 0, SEEK_END);
+        // The same file, opened again: one inode, a description of its own.
+        int out = open(("/proc/self/fd/" + std::to_string(in)).c_str(), c.flags | O_CLOEXEC);
+        ASSERT_GE(out, 0) << what;
+        Outcome r = run({in, out, false, 10, {}, *c.program});
+        close(out);
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(contents_of(in), drawing) << what;
+        close(in);
+    }
+}
+
 } // namespace
 
 namespace {
