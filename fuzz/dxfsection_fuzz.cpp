@@ -6,7 +6,9 @@
 //
 // The bytes are the drawing as they stand, so that the corpus is one of
 // drawings that the dxfints target shares. Their first byte, a drawing's
-// own, also picks how they are run:
+// own (the first after a UTF-8 byte-order mark, when they begin with one,
+// so that a drawing with a mark at the start of the input is run too),
+// also picks how they are run:
 //   & 7     the section name: HEADER, ENTITIES, TABLES, OBJECTS, the
 //           empty name, BLOCKS, or taken from the drawing: the line after
 //           its first (or its last) line that reads as group code 2;
@@ -15,9 +17,10 @@
 //   & 0x20  the drawing stands in the file after a few bytes that are not
 //           to be read, and reading starts at its offset;
 //   & 0x80  comment pairs come first, so many that the first block read
-//           ends inside the drawing: in its line data[1] (counted from 0,
-//           and round again), after data[2] & 15 bytes and 4090 more for
-//           each of (data[2] >> 4) & 3, near where a line is too long to
+//           ends inside the drawing: in its line pick[1] (counted from 0,
+//           and round again), after pick[2] & 15 bytes and 4090 more for
+//           each of (pick[2] >> 4) & 3, pick being the bytes from the one
+//           that picks, near where a line is too long to
 //           be a keyword's and where the program lets a line go; the
 //           comment pairs in CR LF if & 0x40 as well.
 // A finished cut is cut once more, with its name: the output has to come
@@ -107,6 +110,13 @@ std::string readable(const std::string &raw)
     return raw.substr(0, raw.find('\x1a'));
 }
 
+// The length of a UTF-8 byte-order mark at the start of d, which is not
+// part of the first line: 3, or 0 when there is none.
+std::size_t bom_of(const std::string &d)
+{
+    return d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
+
 struct Outcome {
     std::string out;
     int status = 1;
@@ -126,6 +136,8 @@ Outcome expected_cut(const std::string &raw, const std::string &name)
     if (is_binary(raw))
         return r;
     std::string d = readable(raw);
+    const std::size_t bom = bom_of(d);
+    d.erase(0, bom);
     std::vector<Line> l = lines_of(d);
     bool crlf = !l.empty() && l[0].lf && l[0].end - l[0].begin >= 2 && d[l[0].end - 2] == '\r';
     std::string eol = crlf ? "\r\n" : "\n";
@@ -137,7 +149,7 @@ Outcome expected_cut(const std::string &raw, const std::string &name)
             if (is_code(d, l[j], '0') && is_word(d, l[j + 1], "ENDSEC")) {
                 r.out += d.substr(l[i].begin, l[j + 1].end - l[i].begin) + "0" + eol + "EOF" + eol;
                 r.status = 0;
-                r.offset = static_cast<long long>(l[j + 1].end);
+                r.offset = static_cast<long long>(bom + l[j + 1].end);
                 return r;
             }
         r.out += d.substr(l[i].begin);
@@ -152,6 +164,7 @@ Outcome expected_list(const std::string &raw)
     if (is_binary(raw))
         return r;
     std::string d = readable(raw);
+    d.erase(0, bom_of(d));
     std::vector<Line> l = lines_of(d);
     for (std::size_t i = 0; i + 1 < l.size(); i += 2)
         if (opens(d, l, i) && counts(l[i + 3]))
@@ -269,10 +282,10 @@ std::string name_after_code_2(const std::string &d, bool last)
     return name.substr(0, name.find('\0'));
 }
 
-std::string name_for(const std::string &d)
+std::string name_for(const std::string &d, unsigned how)
 {
     static const char *const fixed[] = {"HEADER", "ENTITIES", "TABLES", "OBJECTS", "", "BLOCKS"};
-    unsigned pick = static_cast<unsigned char>(d[0]) & 7u;
+    unsigned pick = how & 7u;
     return pick < 6 ? fixed[pick] : name_after_code_2(d, pick == 7);
 }
 
@@ -311,8 +324,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (in_fd < 0)
         open_files();
     const std::string drawing(reinterpret_cast<const char *>(data), size);
-    const unsigned how = data[0];
-    const std::string name = name_for(drawing);
+    const std::size_t mark = size > 3 ? bom_of(drawing) : 0;
+    const std::uint8_t *pick = data + mark;
+    const std::size_t pick_n = size - mark;
+    const unsigned how = pick[0];
+    const std::string name = name_for(drawing, how);
 
     // Neither program reads what comes before its starting offset: this
     // would end the input at once, or shift the pairs, if it were read.
@@ -320,8 +336,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string input = drawing;
     if (how & 0x80) {
         std::vector<Line> l = lines_of(drawing);
-        std::size_t line = size >= 2 ? data[1] % l.size() : 0;
-        std::size_t within = size >= 3 ? (data[2] & 15u) + 4090u * ((data[2] >> 4) & 3u) : 0;
+        std::size_t line = pick_n >= 2 ? pick[1] % l.size() : 0;
+        std::size_t within = pick_n >= 3 ? (pick[2] & 15u) + 4090u * ((pick[2] >> 4) & 3u) : 0;
         std::size_t t = std::min<std::size_t>(l[line].begin + within, block_size - 1024);
         input = filler(block_size - t, how & 0x40) + drawing;
     }

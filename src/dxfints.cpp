@@ -3,6 +3,7 @@
 // --version given alone.
 
 #include "output.h"
+#include "same_file.h"
 #include "section_driver.h"
 
 #include <cstring>
@@ -11,10 +12,16 @@
 namespace {
 
 const char usage[] =
-    "usage: dxfints < drawing.dxf\n"
-    "Writes each record of the first section of the DXF text on standard input\n"
+    "Usage: dxfints < drawing.dxf\n"
+    "  or:  dxfints --help | --version\n"
+    "Write each record of the first section of the DXF text on standard input\n"
     "as a line of integers: its count of triples, then its values. A whole\n"
-    "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n";
+    "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Either option is taken only alone; any other argument is ignored.\n";
 
 const char version[] = "dxfints " DXFINTS_VERSION "\n";
 
@@ -41,6 +48,8 @@ int main(int argc, char **argv)
     // keyboard with no word of why.
     if (argc > 1 && isatty(0))
         report_line({"reading standard input; arguments are ignored (dxfints < FILE)"});
+    if (input_is_output(0, 1, "dxfints"))
+        return 1;
     convert_section(0, 1);
     return output_close();
 }

@@ -2,17 +2,25 @@
 // a DXF text that dxfints reads; or the names of its sections.
 
 #include "output.h"
+#include "same_file.h"
 #include "section_cut.h"
 
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
 const char usage[] =
-    "usage: dxfsection [NAME]\n"
-    "       dxfsection -l | --list\n"
-    "Writes the section NAME (default ENTITIES) of the ASCII DXF drawing on\n"
-    "standard input, as a DXF text that dxfints reads; --list names every section.\n";
+    "Usage: dxfsection [--] [NAME] < drawing.dxf\n"
+    "  or:  dxfsection -l | --list < drawing.dxf\n"
+    "Write the section NAME (ENTITIES when none is given) of the ASCII DXF\n"
+    "drawing on standard input, as a DXF text that dxfints reads.\n"
+    "\n"
+    "  -l, --list     write the name of every section instead, one a line\n"
+    "  -h, --help     display this help and exit\n"
+    "      --version  output version information and exit\n";
+
+const char try_help[] = "Try 'dxfsection --help' for more information.\n";
 
 // Writes text to fd through the shared writer, so that a failure to write
 // it is reported like any other. Returns the exit status.
@@ -23,12 +31,13 @@ int say(int fd, const char *text, std::size_t n)
     return fd == 1 ? output_close() : (output_flush(), run_status());
 }
 
-// A complaint about the command line, then the usage: status 2.
+// A complaint about the command line in one line, then where to look:
+// status 2.
 int misused(std::initializer_list<const char *> complaint)
 {
     output_begin(2, "dxfsection");
     report_line(complaint);
-    say(2, usage, sizeof usage - 1);
+    say(2, try_help, sizeof try_help - 1);
     return 2;
 }
 
@@ -60,6 +69,15 @@ int main(int argc, char **argv)
     }
     if (list && name != nullptr)
         return misused({"--list takes no section name"});
+    // "dxfsection drawing.dxf" typed at a terminal would sit waiting for
+    // the keyboard with no word of why, and then find no such section.
+    if (name != nullptr && isatty(0)) {
+        output_begin(1, "dxfsection");
+        report_line({"reading the drawing from standard input; '", name,
+                     "' is the name of the section to write (dxfsection NAME < FILE)"});
+    }
+    if (input_is_output(0, 1, "dxfsection"))
+        return 1;
     if (list)
         list_sections(0, 1);
     else

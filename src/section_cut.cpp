@@ -10,7 +10,8 @@
 // The pairs are those dxfints reads: lines two at a time from the first,
 // CR LF as LF, group codes padded or bare, and a line of more than 4094
 // characters before its line end, which dxfints reads cut and without its
-// LF, never taken for a group code or a keyword.
+// LF, never taken for a group code or a keyword. A UTF-8 byte-order mark
+// at the very start of the input is not part of the first line.
 
 #include "section_cut.h"
 
@@ -293,6 +294,27 @@ bool read_on()
     return more;
 }
 
+// A UTF-8 byte-order mark (EF BB BF), as some writers put before a text,
+// at the start of what is read. Looked for after each read until three
+// bytes are in or one differs; the scan then begins after it. Its last
+// byte is made an LF in the buffer, so that a look back for where the
+// first line begins stops there, as at the end of a line before it; being
+// before the scan, it is not counted as a line end.
+bool bom_open; // the bytes read so far may still be the start of a mark
+
+void pass_over_bom()
+{
+    std::size_t n = in_end - in_pos < 3 ? in_end - in_pos : 3;
+    if (std::memcmp(in_buf + in_pos, "\xEF\xBB\xBF", n) != 0) {
+        bom_open = false;
+    } else if (n == 3) {
+        bom_open = false;
+        in_buf[in_pos + 2] = '\n';
+        in_pos += 3;
+        scan_at = in_pos;
+    }
+}
+
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
     output_begin(out_fd, "dxfsection");
@@ -306,7 +328,10 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
     odd = mid_line = prev_cr = false;
     at_start = true;
     scan_at = pending_start = copy_from = 0;
+    bom_open = true;
     for (;;) {
+        if (bom_open)
+            pass_over_bom();
         scan();
         if (done)
             return;

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# cmake --install with a prefix and DESTDIR puts both programs, their
-# man pages (compressed) and the changelog in place, and the installed
-# programs cut and convert the example.
+# cmake --install with a prefix and DESTDIR, under umask 077, puts both
+# programs, their man pages (compressed), the changelog, the copyright and
+# the examples in place, and nothing else: the lintian override is the
+# package's alone. The directories it makes are 0755, whatever the umask,
+# and one that was there before keeps its mode. The installed programs cut
+# and convert the example.
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -eu
 src=$1 build=$2
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-DESTDIR=$dest cmake --install "$build" --prefix /opt/dxfints > /dev/null
+mkdir -m 0750 "$dest/opt"
+(umask 077 && DESTDIR=$dest cmake --install "$build" --prefix /opt/dxfints > /dev/null)
 for program in dxfints dxfsection; do
   test -x "$dest/opt/dxfints/bin/$program"
   test -f "$dest/opt/dxfints/share/man/man1/$program.1.gz"
@@ -15,7 +19,15 @@ done
 test -f "$dest/opt/dxfints/share/doc/dxfints/copyright"
 test -f "$dest/opt/dxfints/share/doc/dxfints/changelog.gz"
 test -f "$dest/opt/dxfints/share/doc/dxfints/examples/shapes-whole.dxf"
+files=$(cd "$dest/opt/dxfints" && find . -type f | sort | tr '\n' ' ')
+[ "$files" = "./bin/dxfints ./bin/dxfsection ./share/doc/dxfints/changelog.gz ./share/doc/dxfints/copyright \
+./share/doc/dxfints/examples/shapes-whole.dxf ./share/doc/dxfints/examples/shapes.dxf \
+./share/doc/dxfints/examples/shapes.expected ./share/man/man1/dxfints.1.gz ./share/man/man1/dxfsection.1.gz " ] ||
+  { echo "installed: $files"; exit 1; }
+odd=$(find "$dest/opt/dxfints" -type d ! -perm 0755)
+[ -z "$odd" ] || { echo "directories not 0755 under umask 077:"; ls -ld $odd; exit 1; }
+[ "$(stat -c %a "$dest/opt")" = 750 ] || { echo "opt, there before, became $(stat -c %a "$dest/opt")"; exit 1; }
 bin=$dest/opt/dxfints/bin
 "$bin/dxfints" < "$src/examples/shapes.dxf" | cmp - "$src/examples/shapes.expected"
 "$bin/dxfsection" < "$src/examples/shapes-whole.dxf" | "$bin/dxfints" | cmp - "$src/examples/shapes.expected"
-echo "installed under DESTDIR: bin/dxfints, bin/dxfsection and their man pages; they cut and convert the example"
+echo "installed under DESTDIR with umask 077: bin/dxfints, bin/dxfsection, their man pages and docs, directories 0755; they cut and convert the example"

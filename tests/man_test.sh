@@ -45,7 +45,7 @@ render_clean dxfsection
 page_messages() { # PROGRAM: each message its page lists, as a pattern in which the italic parts match anything
   sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /p' "$src/man/$1.1" | awk '
     function glob(s) { gsub(/[][\\*?]/, "\\\\&", s); return s }
-    /^\.TP/ { tag = 1; next }
+    /^\.T[PQ]/ { tag = 1; next }
     tag && /^\.(B|BI) / {
       font = $1; line = $0; sub(/^\.[A-Z]+[ \t]+/, "", line); n = 0
       while (line != "") {
@@ -74,10 +74,10 @@ page_options() { # PROGRAM: the options its page lists
 # The failures each page names, each brought about for real: PROGRAM STATUS
 # MESSAGE COMMAND runs the command (under sh, the binaries and drawings in
 # its environment), which must exit with STATUS and say on its first line
-# of standard error what begins with MESSAGE; a usage error then gives the
-# usage.
+# of standard error what begins with MESSAGE; a usage error then says, in
+# a second line and last, where to look.
 export dxfints dxfsection
-export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf"
+export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf" same="$work/same.dxf"
 printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
 declare -A seen=() ran=()
 said=""
@@ -89,8 +89,8 @@ expect() {
   [ "$status" = "$want" ] || bad "$cmd: status $status, not $want"
   case "$first" in "$msg"*) ;; *) bad "$cmd: said [$err], not [$msg...]" ;; esac
   [ -z "$first" ] || said+="$first"$'\n'
-  if [ "$want" = 2 ]; then
-    case "$err" in *$'\n'"usage: $prog "*) ;; *) bad "$cmd: no usage after the complaint: [$err]" ;; esac
+  if [ "$want" = 2 ] && [ "$err" != "$first"$'\n'"Try '$prog --help' for more information." ]; then
+    bad "$cmd: not one line and where to look: [$err]"
   fi
   [ "$status" = 2 ] || ran[$prog]+=" $cmd "
 }
@@ -99,6 +99,7 @@ expect dxfints 0 "" '"$dxfints" < "$part"'
 expect dxfints 1 "dxfints: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfints" < "$binary"'
 expect dxfints 1 "dxfints: cannot read standard input: " '"$dxfints" < /'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" < "$part" > /dev/full'
+expect dxfints 1 "dxfints: standard input is standard output" 'cp "$part" "$same" && "$dxfints" < "$same" >> "$same"'
 expect dxfints 0 "" '"$dxfints" --help < /dev/null'
 expect dxfints 0 "" '"$dxfints" --version < /dev/null'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" --help > /dev/full'
@@ -131,10 +132,17 @@ expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section
 expect dxfsection 1 "dxfsection: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfsection" < "$binary"'
 expect dxfsection 1 "dxfsection: cannot read standard input: " '"$dxfsection" < /'
 expect dxfsection 1 "dxfsection: cannot write standard output: " '"$dxfsection" < "$whole" > /dev/full'
+expect dxfsection 1 "dxfsection: standard input is standard output" 'cp "$whole" "$same" && "$dxfsection" < "$same" >> "$same"'
 expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" -x < /dev/null'
 expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" --entities < /dev/null'
 expect dxfsection 2 "dxfsection: more than one section name" '"$dxfsection" TABLES ENTITIES < /dev/null'
 expect dxfsection 2 "dxfsection: --list takes no section name" '"$dxfsection" --list TABLES < /dev/null'
+if command -v script > /dev/null; then
+  expect dxfsection 1 "dxfsection: reading the drawing from standard input; 'drawing.dxf' is the name of the section to write (dxfsection NAME < FILE)" \
+    'script -qec "\"\$dxfsection\" drawing.dxf 2>&3 > /dev/null" /dev/null 3>&2 < /dev/null > /dev/null'
+else
+  unprovoked+=("dxfsection: reading the drawing from standard input; '*' is the name of the section to write (dxfsection * < *)")
+fi
 
 # Every message a page lists was said above, and every message said is listed.
 patterns=$( (page_messages dxfints; page_messages dxfsection) )

@@ -2,8 +2,9 @@
 # cpack -G DEB makes dxfints_<version>_<arch>.deb holding both programs,
 # their man pages and the changelog compressed, the copyright and the
 # lintian overrides, depending on the C library. lintian has nothing to say
-# of it, and hardening-check finds its programs hardened. The same tree
-# built again in a fresh folder under another umask, neither build given
+# of it, and hardening-check finds its programs hardened. Its directories
+# are 0755 and its files 0644 or, the programs, 0755. The same tree built
+# again in a fresh folder under umask 077, neither build given
 # SOURCE_DATE_EPOCH, packs to the same bytes. The packaged programs cut and
 # convert the example.
 #
@@ -38,6 +39,11 @@ for path in ./usr/bin/dxfints ./usr/bin/dxfsection ./usr/share/man/man1/dxfints.
   ./usr/share/doc/dxfints/copyright ./usr/share/doc/dxfints/changelog.gz ./usr/share/lintian/overrides/dxfints; do
   grep -q " $path\$" <<<"$listing" || bad "$path is not in the package"
 done
+modes() { # DEB: each member whose mode is not the one its kind should have
+  dpkg-deb -c "$1" | awk '$1 != ($6 ~ /\/$/ ? "drwxr-xr-x" : $6 ~ /^\.\/usr\/bin\// ? "-rwxr-xr-x" : "-rw-r--r--")'
+}
+odd=$(modes "$deb")
+[ -z "$odd" ] || bad "members with the wrong mode:"$'\n'"$odd"
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in *libc6*) ;; *) bad "Depends is [$depends]" ;; esac
 dpkg-deb -x "$deb" "$out/root"
@@ -50,11 +56,22 @@ zcat "$doc/changelog.gz" | cmp -s - "$src/packaging/changelog" || bad "changelog
 # follow it by hand.
 latest=$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Version)
 [ "$latest" = "$version" ] || bad "packaging/changelog's latest entry is $latest, the package $version"
+# A tree without its history stamps the package with the latest entry's
+# date, which is then no later than the commit the tree is: an entry is
+# dated when it is written, and committed after. Not asked of an entry
+# that is not committed yet.
+if git -C "$src" rev-parse --verify -q HEAD > /dev/null && git -C "$src" diff --quiet HEAD -- packaging/changelog; then
+  dated=$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Timestamp) committed=$(git -C "$src" log -1 --format=%ct)
+  [ "$dated" -le "$committed" ] ||
+    bad "packaging/changelog's latest entry is dated $(date -u -d "@$dated"), after the last commit, $(date -u -d "@$committed")"
+fi
 
 if command -v lintian > /dev/null; then
   # Every tag, to the pedantic and experimental ones; root's warning about
-  # running as root goes to standard error.
-  tags=$(lintian -I -E --pedantic "$deb" 2> "$out/lintian.err") || bad "lintian failed: $(cat "$out/lintian.err")"
+  # running as root goes to standard error. Its scratch files go in a
+  # folder of this test's own, which goes with the rest.
+  mkdir "$out/lintian-tmp"
+  tags=$(TMPDIR=$out/lintian-tmp lintian -I -E --pedantic "$deb" 2> "$out/lintian.err") || bad "lintian failed: $(cat "$out/lintian.err")"
   [ -z "$tags" ] || bad "lintian says:"$'\n'"$tags"
 else
   without lintian "lintian on the package"
@@ -73,10 +90,10 @@ else
   without hardening-check "hardening-check on the programs"
 fi
 
-# The same tree, configured as BUILD_DIR was, built in a fresh folder with
-# umask 002.
+# The same tree, configured as BUILD_DIR was, built and packed in a fresh
+# folder with umask 077.
 (
-  umask 002
+  umask 077
   env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u LDFLAGS cmake -S "$src" -B "$out/two-build" -G "$(cached CMAKE_GENERATOR)" \
     -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
     -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(cached CMAKE_EXE_LINKER_FLAGS)" \
@@ -87,9 +104,11 @@ fi
 ) || bad "the second build failed"
 again=$out/two/dxfints_${version}_$arch.deb
 if [ -f "$again" ]; then
+  odd=$(modes "$again")
+  [ -z "$odd" ] || bad "members packed under umask 077 with the wrong mode:"$'\n'"$odd"
   one=$(sha256sum < "$deb") two=$(sha256sum < "$again")
   if [ "$one" = "$two" ]; then
-    echo "built twice, umask 022 and 002: sha256 ${one%% *}"
+    echo "built twice, umask 022 and 077: sha256 ${one%% *}"
   else
     bad "two builds of one tree differ"
     diff <(ar tv "$deb"; dpkg-deb -c "$deb"; dpkg-deb -I "$deb") <(ar tv "$again"; dpkg-deb -c "$again"; dpkg-deb -I "$again")

@@ -21,73 +21,107 @@
 
 namespace {
 
-class Process : public ::testing::Test {
+// Every drawing of a folder, against the exact bytes it must give: the
+// edge cases and the corpus kept beside the repository, and the examples.
+// A folder that is not there is reported as skipped, not passed.
+class Drawings : public ::testing::TestWithParam<const char *> {
 protected:
     static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
 };
 
-// Every drawing kept beside the repository, against the exact bytes it
-// must give.
-TEST_F(Process, ConvertsEveryDrawingExactly)
+TEST_P(Drawings, ConvertsEveryDrawingExactly)
 {
+    std::string param = GetParam();
+    std::string dir = param == "examples" ? std::string(DXFINTS_EXAMPLES_DIR)
+                                          : std::string(DXFINTS_SHARED_DIR) + "/" + param.substr(param.find('_') + 1);
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        GTEST_SKIP() << dir << " is not there: its drawings are not converted";
     int checked = 0;
-    for (std::string dir : {std::string(DXFINTS_SHARED_DIR) + "/vectors", std::string(DXFINTS_SHARED_DIR) + "/corpus",
-                            std::string(DXFINTS_EXAMPLES_DIR)}) {
-        DIR *d = opendir(dir.c_str());
-        if (d == nullptr)
+    while (dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".dxf") != 0)
             continue;
-        while (dirent *e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".dxf") != 0)
-                continue;
-            std::string base = dir + "/" + name.substr(0, name.size() - 4);
-            int in = open((base + ".dxf").c_str(), O_RDONLY | O_CLOEXEC);
-            std::string out;
-            Outcome r = run({in}, &out);
-            close(in);
-            EXPECT_EQ(out, file_text(base + ".expected")) << base;
-            EXPECT_EQ(r.status, 0) << base;
-            EXPECT_EQ(r.err, "") << base;
-            checked++;
-        }
-        closedir(d);
+        std::string base = dir + "/" + name.substr(0, name.size() - 4);
+        int in = open((base + ".dxf").c_str(), O_RDONLY | O_CLOEXEC);
+        std::string out;
+        Outcome r = run({in}, &out);
+        close(in);
+        EXPECT_EQ(out, file_text(base + ".expected")) << base;
+        EXPECT_EQ(r.status, 0) << base;
+        EXPECT_EQ(r.err, "") << base;
+        checked++;
     }
-    EXPECT_GT(checked, 0);
+    closedir(d);
+    EXPECT_GT(checked, 0) << dir << " holds no drawing";
 }
 
-// dxfsection's command line: the options users type first, and the
-// usage on a wrong one.
+INSTANTIATE_TEST_SUITE_P(In, Drawings, ::testing::Values("shared_vectors", "shared_corpus", "examples"),
+                         [](const ::testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
+
+// dxfsection's command line: the options users type first, the usage
+// with its options, a one-line complaint and where to look on a wrong one,
+// and a word when standard input is a terminal, where "dxfsection
+// drawing.dxf" would wait on the keyboard for a section of that name.
 TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 {
-    const std::string usage = "usage: dxfsection [NAME]\n"
-                              "       dxfsection -l | --list\n"
-                              "Writes the section NAME (default ENTITIES) of the ASCII DXF drawing on\n"
-                              "standard input, as a DXF text that dxfints reads; --list names every section.\n";
+    const std::string usage = "Usage: dxfsection [--] [NAME] < drawing.dxf\n"
+                              "  or:  dxfsection -l | --list < drawing.dxf\n"
+                              "Write the section NAME (ENTITIES when none is given) of the ASCII DXF\n"
+                              "drawing on standard input, as a DXF text that dxfints reads.\n"
+                              "\n"
+                              "  -l, --list     write the name of every section instead, one a line\n"
+                              "  -h, --help     display this help and exit\n"
+                              "      --version  output version information and exit\n";
+    const std::string try_help = "Try 'dxfsection --help' for more information.\n";
     const std::string drawing = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n-odd\n0\nENDSEC\n";
+    const std::string header = "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n";
+    auto reading = [](const std::string &name) {
+        return "dxfsection: reading the drawing from standard input; '" + name +
+               "' is the name of the section to write (dxfsection NAME < FILE)\n";
+    };
     struct Case {
         std::vector<const char *> args;
+        bool terminal; // standard input is a terminal
         int status;
         std::string out, err;
     } cases[] = {
-        {{"--help"}, 0, usage, ""},
-        {{"-h"}, 0, usage, ""},
-        {{"--version"}, 0, "dxfsection " DXFINTS_VERSION "\n", ""},
-        {{"-l"}, 0, "HEADER\n-odd\n", ""},
-        {{"--list"}, 0, "HEADER\n-odd\n", ""},
-        {{"HEADER"}, 0, "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", ""},
-        {{"--", "-odd"}, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", ""},
-        {{"-x"}, 2, "", "dxfsection: unknown option '-x'\n" + usage},
-        {{"--lis"}, 2, "", "dxfsection: unknown option '--lis'\n" + usage},
-        {{"HEADER", "TABLES"}, 2, "", "dxfsection: more than one section name\n" + usage},
-        {{"-l", "HEADER"}, 2, "", "dxfsection: --list takes no section name\n" + usage},
-        {{"TABLES"}, 1, "", "dxfsection: no TABLES section in standard input\n"},
+        {{"--help"}, false, 0, usage, ""},
+        {{"-h"}, false, 0, usage, ""},
+        {{"--version"}, false, 0, "dxfsection " DXFINTS_VERSION "\n", ""},
+        {{"-l"}, false, 0, "HEADER\n-odd\n", ""},
+        {{"--list"}, false, 0, "HEADER\n-odd\n", ""},
+        {{"HEADER"}, false, 0, header, ""},
+        {{"--", "-odd"}, false, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", ""},
+        {{"-x"}, false, 2, "", "dxfsection: unknown option '-x'\n" + try_help},
+        {{"--lis"}, false, 2, "", "dxfsection: unknown option '--lis'\n" + try_help},
+        {{"HEADER", "TABLES"}, false, 2, "", "dxfsection: more than one section name\n" + try_help},
+        {{"-l", "HEADER"}, false, 2, "", "dxfsection: --list takes no section name\n" + try_help},
+        {{"TABLES"}, false, 1, "", "dxfsection: no TABLES section in standard input\n"},
+        // At a terminal: the note before the run, and the run as without it.
+        {{"HEADER"}, true, 0, header, reading("HEADER")},
+        {{"drawing.dxf"}, true, 1, "", reading("drawing.dxf") + "dxfsection: no drawing.dxf section in standard input\n"},
+        {{"--", "-odd"}, true, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", reading("-odd")},
+        {{}, true, 1, "", "dxfsection: no ENTITIES section in standard input\n"},
+        {{"--list"}, true, 0, "HEADER\n-odd\n", ""},
+        {{"-x"}, true, 2, "", "dxfsection: unknown option '-x'\n" + try_help},
     };
     for (const Case &c : cases) {
-        int in = memfd_with(drawing);
+        int in, master = -1;
+        if (c.terminal) {
+            // A terminal ends its input at a Ctrl-D at a line's start.
+            in = terminal_with(drawing + "\x04", &master, false);
+            ASSERT_GE(in, 0);
+        } else {
+            in = memfd_with(drawing);
+        }
         std::string out;
         Outcome r = run({in, -1, false, 10, {}, dxfsection_program, c.args}, &out);
         close(in);
-        std::string what = c.args[0];
+        if (master >= 0)
+            close(master);
+        std::string what = c.args.empty() ? "(none)" : c.args[0];
+        what += c.terminal ? " on a terminal" : "";
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
@@ -100,10 +134,16 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 // keyboard without one.
 TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
 {
-    const std::string usage = "usage: dxfints < drawing.dxf\n"
-                              "Writes each record of the first section of the DXF text on standard input\n"
+    const std::string usage = "Usage: dxfints < drawing.dxf\n"
+                              "  or:  dxfints --help | --version\n"
+                              "Write each record of the first section of the DXF text on standard input\n"
                               "as a line of integers: its count of triples, then its values. A whole\n"
-                              "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n";
+                              "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n"
+                              "\n"
+                              "      --help     display this help and exit\n"
+                              "      --version  output version information and exit\n"
+                              "\n"
+                              "Either option is taken only alone; any other argument is ignored.\n";
     const std::string input = std::string(lead) + a_record + "0\nENDSEC\n";
     const std::string records = "1, 1, -2, 0,\r\n";
     const std::string ignored = "dxfints: reading standard input; arguments are ignored (dxfints < FILE)\n";
@@ -183,6 +223,31 @@ TEST(Dxfsection, CutsOneSectionAfterAnotherFromOneFile)
     close(again);
 }
 
+// A byte-order mark before the first line is passed over however it
+// arrives, a byte at a time through a pipe or at once: the section that
+// the first line opens is found, and cut without the mark.
+TEST(Dxfsection, PassesOverAByteOrderMarkHoweverItArrives)
+{
+    std::string whole = file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes-whole.dxf");
+    std::string header = whole.substr(whole.find("  0\nSECTION\n  2\nHEADER\n"));
+    header = header.substr(0, header.find("ENDSEC\n") + 7);
+    ASSERT_EQ(header.find("  0\nSECTION"), 0u);
+    for (bool piecewise : {false, true}) {
+        std::vector<std::string> pieces{"\xEF\xBB\xBF" + whole.substr(whole.find("  0\nSECTION"))};
+        if (piecewise)
+            pieces = {"\xEF", "\xBB", pieces[0].substr(2)};
+        for (const char *arg : {"HEADER", "--list"}) {
+            Feeder f(pieces, piecewise ? 20 : 0);
+            std::string out;
+            Outcome r = run({f.read_end, -1, false, 10, {}, dxfsection_program, {arg}}, &out);
+            EXPECT_EQ(r.status, 0) << arg << (piecewise ? ", a byte at a time" : "");
+            EXPECT_EQ(out, std::string(arg) == "HEADER" ? "999\ndxfsection HEADER\n" + header + "0\nEOF\n"
+                                                        : "HEADER\nTABLES\nENTITIES\n")
+                << arg << (piecewise ? ", a byte at a time" : "");
+        }
+    }
+}
+
 // A section without its end is said to be one, after the lines read; the
 // output then has no "0 EOF" pair to look whole.
 TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
@@ -195,6 +260,44 @@ TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dxfsection: standard input ends inside the ENTITIES section\n");
     EXPECT_EQ(out, cut_of(input));
+}
+
+// The file read is the file written, as with "dxfsection < f >> f":
+// each program says so and leaves the file as it was, as cat does, while
+// input remains to be read; from the file's end there is nothing to
+// read back, and the run is as any other on an empty input.
+TEST(BothPrograms, RefuseToReadWhatTheyWrite)
+{
+    const std::string drawing = std::string(lead) + a_record + "0\nENDSEC\n";
+    struct Case {
+        const Program *program;
+        int flags;        // how the file is opened for output
+        bool from_end;    // input is read from the file's end
+        int status;
+        std::string err;
+    } cases[] = {
+        {&dxfints_program, O_WRONLY | O_APPEND, false, 1, "dxfints: standard input is standard output\n"},
+        {&dxfsection_program, O_WRONLY | O_APPEND, false, 1, "dxfsection: standard input is standard output\n"},
+        {&dxfsection_program, O_RDWR, false, 1, "dxfsection: standard input is standard output\n"},
+        {&dxfints_program, O_WRONLY | O_APPEND, true, 0, ""},
+        {&dxfsection_program, O_WRONLY | O_APPEND, true, 1, "dxfsection: no ENTITIES section in standard input\n"},
+    };
+    for (const Case &c : cases) {
+        std::string what = std::string(c.program->name) + (c.flags & O_APPEND ? " >>" : " 1<>") +
+                           (c.from_end ? ", from the end" : "");
+        int in = memfd_with(drawing);
+        if (c.from_end)
+            lseek(in, 0, SEEK_END);
+        // The same file, opened again: one inode, a description of its own.
+        int out = open(("/proc/self/fd/" + std::to_string(in)).c_str(), c.flags | O_CLOEXEC);
+        ASSERT_GE(out, 0) << what;
+        Outcome r = run({in, out, false, 10, {}, *c.program});
+        close(out);
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(contents_of(in), drawing) << what;
+        close(in);
+    }
 }
 
 } // namespace

@@ -206,10 +206,12 @@ struct PipeReader {
     }
 };
 
-// A terminal in raw mode (no line editing, byte 26 passed through) with
-// input already typed into it: returns the side the program reads, or -1;
-// *master must stay open until the program has read.
-inline int raw_terminal_with(const std::string &input, int *master)
+// A terminal with input already typed into it: returns the side the
+// program reads, or -1; *master must stay open until the program has
+// read. Raw: no line editing, byte 26 passed through. Otherwise as a user
+// types, lines edited and a Ctrl-D (byte 4) at a line's start ending the
+// input, but without echo.
+inline int terminal_with(const std::string &input, int *master, bool raw)
 {
     int slave;
     if (openpty(master, &slave, nullptr, nullptr, nullptr) != 0)
@@ -218,11 +220,19 @@ inline int raw_terminal_with(const std::string &input, int *master)
     fcntl(slave, F_SETFD, FD_CLOEXEC);
     termios t;
     tcgetattr(slave, &t);
-    cfmakeraw(&t);
+    if (raw)
+        cfmakeraw(&t);
+    else
+        t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(slave, TCSANOW, &t);
     if (write(*master, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         return -1;
     return slave;
+}
+
+inline int raw_terminal_with(const std::string &input, int *master)
+{
+    return terminal_with(input, master, true);
 }
 
 // Leading pairs and a record of four values, as most tests use them.

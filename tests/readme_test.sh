@@ -20,7 +20,8 @@
 # block names are that sshd, through an ssh configuration given to GNU
 # parallel in PARALLEL_SSH, and the remote home is a scratch folder of its
 # own. A block whose tools are missing is skipped, and the run then exits
-# 77, except with CI=true, where it fails.
+# 77, except with CI=true, where it fails; without SHARED_DIR/corpus the
+# run exits 77 too, with CI=true as well, as CI cannot install it.
 #   readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR
 set -u
 [ $# = 4 ] || { echo "usage: readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR" >&2; exit 2; }
@@ -68,7 +69,12 @@ check_cut() { # FILE NAME DRAWING: FILE is section NAME of DRAWING behind a comm
     bad "$1 does not hold the $2 section of $3 as it stands"
 }
 
-# dxfsection on whole drawings.
+# dxfsection on whole drawings: the corpus's, when it is there, and the
+# example.
+if ! compgen -G "$shared/corpus/*.whole.dxf" > /dev/null; then
+  echo "skipped: dxfsection on the corpus's whole drawings, as $shared/corpus holds none (it is not there)"
+  skipped=1
+fi
 cuts=$work/cuts
 for whole in "$shared"/corpus/*.whole.dxf "$src/examples/shapes-whole.dxf"; do
   [ -e "$whole" ] || continue

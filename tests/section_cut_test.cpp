@@ -59,6 +59,7 @@ const std::string entities = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 1
 const std::string objects = "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  0\nENDSEC\n";
 const std::string eof = "  0\nEOF\n";
 const std::string cut_head = "999\ndxfsection ENTITIES\n";
+const std::string bom = "\xEF\xBB\xBF"; // UTF-8's byte-order mark
 const std::string cut_tail = "0\nEOF\n";
 
 TEST(SectionCut, CopiesTheNamedSectionAsItStands)
@@ -80,6 +81,9 @@ TEST(SectionCut, CopiesTheNamedSectionAsItStands)
         {"lines of any length", "0\nSECTION\n2\nENTITIES\n1\n" + std::string(300000, 't') + "\n0\nENDSEC\n",
          "0\nSECTION\n2\nENTITIES\n1\n" + std::string(300000, 't') + "\n0\nENDSEC\n", "\n"},
         {"a first line of LF alone", "\n\n" + entities, entities, "\n"},
+        {"a byte-order mark before the first line", bom + entities + eof, entities, "\n"},
+        {"a byte-order mark, CR LF", bom + with_crlf(entities), with_crlf(entities), "\r\n"},
+        {"a byte-order mark, then a first line of LF alone", bom + "\n\n" + entities, entities, "\n"},
     };
     for (const Case &c : cases) {
         Cut got = cut(c.input);
@@ -109,6 +113,10 @@ TEST(SectionCut, FindsNoSectionWhereThePairsSayNone)
         {"a code padded past a line", "0\nSECTION\n" + pad + "2\nENTITIES\n0\nENDSEC\n"},
         {"a last line without its LF", "0\nSECTION\n2\nENTITIES"},
         {"a NUL in the name", std::string("0\nSECTION\n2\nENTITIES") + '\0' + "\n0\nENDSEC\n"},
+        // A byte-order mark counts only once, whole, at the very start.
+        {"a byte-order mark cut short", "\xEF\xBB" + entities},
+        {"a byte-order mark twice", bom + bom + entities},
+        {"a byte-order mark on the third line", "\n\n" + bom + entities},
     };
     for (const Case &c : cases) {
         Cut got = cut(c.input);
@@ -166,6 +174,7 @@ TEST(ListSections, NamesEverySectionInOrder)
     EXPECT_EQ(names(with_crlf(header + entities)), "HEADER\nENTITIES\n");
     EXPECT_EQ(names("0\nSECTION\n8\nNOT-A-NAME\n" + entities), "ENTITIES\n");
     EXPECT_EQ(names("1\n0\nSECTION\n2\nOUT-OF-STEP\n"), "");
+    EXPECT_EQ(names(bom + header + entities), "HEADER\nENTITIES\n");
     EXPECT_EQ(names(""), "");
 }
 
