@@ -1,6 +1,6 @@
-// Pair input: dxfints's lines and pairs. It lists the LFs of what the
-// block reader reads, reads each line as the format says (CR LF as LF, a
-// line cut after 4095 characters), and holds the current pair.
+// Pair input: the lines and pairs of the format. It lists the LFs of what
+// the block reader reads, reads each line as the format says (CR LF as LF,
+// a line cut after 4095 characters), and holds the current pair.
 #pragma once
 
 #include "block_reader.h"
