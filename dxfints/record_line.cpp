@@ -1,5 +1,5 @@
 // Record line. A record's values are gathered as text in record_text, a
-// fixed buffer that holds any record of up to 315 values; a longer record
+// fixed buffer that holds a record's first 256 values; a longer record
 // moves to the heap, growing by doubling so that its cost stays linear.
 // The line goes out only when the record has ended, since its first
 // number, the triple count, is known only then.
@@ -172,157 +172,6 @@ std::int32_t value_to_int(const char *text)
     return careful_value(s, negative);
 }
 
-char *put_value_portable(char *p, const char *text, std::size_t n)
-{
-    char line[32 + 1];
-    n -= n >= 1 && text[n - 1] == '\r';
-    std::memcpy(line, text, n);
-    line[n] = '\n';
-    line[n + 1] = '\0';
-    return format_int(p, value_to_int(line));
-}
-
-#if DXF_HAVE_SSE2
-namespace {
-
-// The first bytes of a value that make it more than plain text: digits,
-// a point, a sign, and the white space value_to_int passes over (but for
-// LF, which here can only be the end of an empty line).
-constexpr std::uint64_t number_starts = (std::uint64_t{0x3FF} << '0') | std::uint64_t{1} << '.' |
-                                        std::uint64_t{1} << '+' | std::uint64_t{1} << '-' |
-                                        std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' |
-                                        std::uint64_t{1} << '\v' | std::uint64_t{1} << '\f' |
-                                        std::uint64_t{1} << '\r';
-
-// What the first two bytes of a value line make of it. Each byte is one
-// of five classes, and each pair of classes one of three kinds: text, a
-// number that the copy below takes as it stands (a digit, "0" alone, or
-// "-" and a digit other than 0), or any other form.
-enum ByteClass : unsigned char { byte_text, byte_zero, byte_digit, byte_minus, byte_other };
-enum PrefixKind : unsigned char { prefix_text = 1, prefix_minus = 2, prefix_other = 4 };
-
-constexpr struct Prefixes {
-    unsigned char byte_class[256];
-    unsigned char kind[5][5];
-    constexpr Prefixes() : byte_class{}, kind{}
-    {
-        for (unsigned c = 0; c < 256; c++) {
-            bool starts = c < 64 && ((number_starts >> c) & 1) != 0;
-            byte_class[c] = !starts ? byte_text
-                            : c == '0' ? byte_zero
-                            : c >= '1' && c <= '9' ? byte_digit
-                            : c == '-' ? byte_minus
-                                       : byte_other;
-        }
-        for (unsigned first = 0; first < 5; first++)
-            for (unsigned second = 0; second < 5; second++) {
-                unsigned char k = prefix_other;
-                if (first == byte_text)
-                    k = prefix_text;
-                else if (first == byte_digit || (first == byte_zero && second != byte_zero && second != byte_digit))
-                    k = 0;
-                else if (first == byte_minus && second == byte_digit)
-                    k = prefix_minus;
-                kind[first][second] = k;
-            }
-    }
-} prefixes;
-
-// The decimal forms of the values an exponent most often gives.
-constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
-constexpr unsigned char exponent_answer_sizes[3] = {1, 10, 11};
-
-} // namespace
-
-char *put_exponent_sse2(char *p, const char *text, std::size_t n)
-{
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    auto digits = [](__m128i v) {
-        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
-    };
-    auto letter_e = [](__m128i v) {
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
-    };
-    unsigned digit = digits(lo) | digits(hi) << 16;
-    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & first_bits.of[n];
-    unsigned negative = text[0] == '-';
-    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
-    unsigned k = end - negative;
-    unsigned leading = (k - 1 < 8) & (static_cast<unsigned char>(text[negative]) != '0');
-    // The exponent's letter right after the integer digits, or after a
-    // point and fraction digits only.
-    unsigned at = static_cast<unsigned>(__builtin_ctz(exponent | 1u << 31));
-    unsigned fraction = ((1u << at) - 1) & ~((2u << end) - 1);
-    unsigned mantissa = (at == end) | ((text[end] == '.') & ((digit & fraction) == fraction) & (at > end));
-    unsigned char sign = static_cast<unsigned char>(text[at + 1]);
-    unsigned down = sign == '-';
-    unsigned from = at + 1 + (down | (sign == '+'));
-    unsigned count = static_cast<unsigned>(__builtin_ctzll(~(std::uint64_t{digit} >> from))); // from <= 33
-    // Up to three exponent digits, right-aligned in three bytes.
-    std::uint32_t w;
-    std::memcpy(&w, text + from, 4);
-    w = (w - 0x30303030u) << (8 * ((3 - count) & 3));
-    unsigned e = (w & 0xFF) * 100 + ((w >> 8) & 0xFF) * 10 + ((w >> 16) & 0xFF);
-    unsigned zero = down & (e >= k);
-    unsigned clamp = (down ^ 1) & (e + k >= 11);
-    unsigned plain = (exponent != 0) & leading & mantissa & (count - 1 < 3) & (zero | clamp);
-    if (plain == 0)
-        return nullptr;
-    unsigned answer = (zero ^ 1) * (1 + negative);
-    std::memcpy(p, exponent_answers[answer], 11);
-    return p + exponent_answer_sizes[answer];
-}
-
-// put_value_sse2, inline in the record loop.
-inline __attribute__((always_inline)) char *put_common_value(char *p, const char *text, std::size_t n)
-{
-    // Two forms, told apart without a branch, since they come at random:
-    //  - text (a letter first, an empty line, a NUL): the value is 0;
-    //  - an optional "-", one to eight digits, and no "e" or "E" in the
-    //    line. What follows the digits cannot change the value (a NUL
-    //    ends the line early, which only hides an exponent), so the
-    //    integer part's decimal form is the sign and the digits as they
-    //    stand, unless they begin with a zero ("-0", "01"): those, rare,
-    //    are left to the caller. "0.0" is "0" as it stands.
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    auto letter_e = [](__m128i v) {
-        return static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
-    };
-    unsigned exponent = (letter_e(lo) | letter_e(hi) << 16) & first_bits.of[n];
-    const __m128i d = _mm_sub_epi8(lo, _mm_set1_epi8('0'));
-    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
-
-    unsigned kind = prefixes.kind[prefixes.byte_class[static_cast<unsigned char>(text[0])]]
-                                 [prefixes.byte_class[static_cast<unsigned char>(text[1])]];
-    unsigned is_text = kind & prefix_text;
-    unsigned negative = (kind >> 1) & 1;
-    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and digits
-    // Set for any other form of number: more than eight characters of
-    // sign and digits, an exponent, or another beginning. A number seldom
-    // has one, and the test is made only once, on all of them.
-    unsigned other = (kind & prefix_other) | ((((end - 1) >> 3) | exponent) & (is_text - 1));
-    if (other != 0)
-        return nullptr;
-    // Text is written as "0".
-    std::uint64_t w;
-    std::memcpy(&w, text, 8);
-    std::uint64_t zero_mask = 0 - std::uint64_t{is_text};
-    w = (w & ~zero_mask) | (zero_mask & '0');
-    std::memcpy(p, &w, 8);
-    return p + (end | is_text);
-}
-
-char *put_value_sse2(char *p, const char *text, std::size_t n)
-{
-    return put_common_value(p, text, n);
-}
-#endif
-
 char *format_int(char *p, std::int32_t v)
 {
     // The sign is written always and kept only for a negative value: signs
@@ -350,6 +199,19 @@ char *format_int(char *p, std::int32_t v)
     return p + 8 - zeros;
 }
 
+namespace {
+
+// Any value line in place, through a line buffer and value_to_int.
+char *put_converted(char *p, const char *text, std::size_t n)
+{
+    char line[32 + 1];
+    n -= n >= 1 && text[n - 1] == '\r';
+    std::memcpy(line, text, n);
+    line[n] = '\n';
+    line[n + 1] = '\0';
+    return format_int(p, value_to_int(line));
+}
+
 // A record's text grows by doubling once record_text is full: the text's
 // new place, its first length bytes kept, or nullptr when no memory is
 // left, reported.
@@ -368,32 +230,36 @@ __attribute__((noinline)) char *grow(char *text, const char *record_text, std::s
     return bigger;
 }
 
-// A value of a pair taken in place that put_value left: its exponent
-// read on the short path if it can be, else the line read carefully.
-__attribute__((noinline)) char *put_other_value(char *p, std::size_t value_at, std::size_t value_n)
+// A value that put_plain_value does not take: its exponent read on the
+// short path if it can be, else the line converted.
+__attribute__((noinline)) char *put_not_plain(char *p, const char *text, std::size_t n)
 {
-#if DXF_HAVE_SSE2
-    if (char *end = put_exponent_sse2(p, in_buf + value_at, value_n))
+    if (char *end = simd::put_plain_exponent(p, text, n))
         return end;
-#endif
-    return put_value_portable(p, in_buf + value_at, value_n);
+    return put_converted(p, text, n);
 }
 
-// The record loop's value copy: the SIMD form inline, or the portable one.
-inline __attribute__((always_inline)) char *put_fast(char *p, const char *text, std::size_t n)
+// put_value, inline in the record loop.
+inline __attribute__((always_inline)) char *put_any_value(char *p, const char *text, std::size_t n)
 {
-#if DXF_HAVE_SSE2
-    return put_common_value(p, text, n);
-#else
-    return put_value_portable(p, text, n);
-#endif
+    char *end = simd::put_plain_value(p, text, n);
+    return end != nullptr ? end : put_not_plain(p, text, n);
 }
+
+} // namespace
+
+char *put_value(char *p, const char *text, std::size_t n)
+{
+    return put_any_value(p, text, n);
+}
+
+namespace {
 
 // Why common_pairs stopped.
 enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 
 // The common pairs: in place, a group code with a digit other than 0, and
-// a value that put_value takes. A loop of its own that calls nothing, so
+// a value that put_plain_value takes. A loop of its own that calls nothing, so
 // that its constants and state stay in registers; it returns on anything
 // else, and every 256 values so that the record's room can be seen to.
 // ", " is written at tail whenever it returns.
@@ -405,10 +271,10 @@ inline Stop common_pairs(line_cursor &c, char *&tail, std::uint64_t &value_count
         std::size_t code_n;
         if (!pair_in_place(c, value_at, code_n, value_n))
             return stop_not_in_place;
-        if (may_be_zero_code(in_buf + c.pos, code_n))
+        if (simd::may_be_code_zero_text(in_buf + c.pos, code_n))
             return stop_code;
         take_pair_in_place(c, value_at, value_n);
-        char *end = put_fast(tail + 2, in_buf + value_at, value_n);
+        char *end = simd::put_plain_value(tail + 2, in_buf + value_at, value_n);
         if (end == nullptr)
             return stop_value;
         tail = end;
@@ -417,12 +283,7 @@ inline Stop common_pairs(line_cursor &c, char *&tail, std::uint64_t &value_count
     }
 }
 
-// put_value, and put_other_value for what it leaves.
-inline char *put_value_or_other(char *p, std::size_t value_at, std::size_t value_n)
-{
-    char *end = put_fast(p, in_buf + value_at, value_n);
-    return end != nullptr ? end : put_other_value(p, value_at, value_n);
-}
+} // namespace
 
 bool write_record_line()
 {
@@ -468,20 +329,20 @@ bool write_record_line()
         case stop_room:
             continue;
         case stop_value: // the pair is taken, its value not written
-            tail = put_other_value(tail + 2, value_at, value_n);
+            tail = put_not_plain(tail + 2, in_buf + value_at, value_n);
             value_count++;
             continue;
         case stop_code: { // the pair is not taken: a group code 0, or one like it
             const char *code = in_buf + c.pos;
             std::size_t code_n = value_at - 1 - c.pos;
-            bool ends = is_zero_code(code, code_n);
+            bool ends = simd::is_code_zero_text(code, code_n);
             take_pair_in_place(c, value_at, value_n);
             if (ends) {
                 hold_short_pair(code, code_n, in_buf + value_at, value_n);
                 held_next = c.next;
                 break;
             }
-            tail = put_value_or_other(tail + 2, value_at, value_n);
+            tail = put_any_value(tail + 2, in_buf + value_at, value_n);
             value_count++;
             continue;
         }
@@ -498,7 +359,7 @@ bool write_record_line()
                     return false; // cut before its first value: nothing to write
                 break;
             }
-            if (is_code_zero_line(code_line))
+            if (is_code_zero_in_buffer(code_line))
                 break;
             tail = format_int(tail + 2, value_to_int(value_line));
             value_count++;

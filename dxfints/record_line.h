@@ -14,34 +14,13 @@ std::int32_t value_to_int(const char *text);
 std::int32_t value_to_int_careful(const char *text);
 
 // On a value line in the read buffer: n characters without the LF
-// (n < 32), a CR before the LF still among them, and 32 bytes readable
+// (n < 32), a CR before the LF still among them, and 37 bytes readable
 // from text. Writes at p the decimal form of value_to_int of the line as
-// read_line would hold it and returns the end; up to 8 bytes may be
-// stored past the end, 11 in all. The SIMD form takes the forms of real
-// drawings' values without converting them: text, and up to eight digits
-// without an exponent, the fraction of a full-precision decimal left
-// unread. It returns nullptr for the rest, which the caller converts from
-// a line buffer. The portable twin takes every line.
-char *put_value_portable(char *p, const char *text, std::size_t n);
-#if defined(__SSE2__)
-char *put_value_sse2(char *p, const char *text, std::size_t n);
-// The same for the numbers with an exponent whose value is plainly 0 or a
-// clamp, as some writers put a tiny or a huge coordinate ("1e-016",
-// "-3.5e-015", "1.000000000000000E+20"): a nonzero integer part of k
-// digits, perhaps a fraction, and an exponent of one to three digits that
-// takes all k away or makes more than ten; nullptr for the rest. The
-// record loop tries it on the lines put_value leaves, before the careful
-// path. It may read 37 bytes from text.
-char *put_exponent_sse2(char *p, const char *text, std::size_t n);
-#endif
-inline char *put_value(char *p, const char *text, std::size_t n)
-{
-#if defined(__SSE2__)
-    return put_value_sse2(p, text, n);
-#else
-    return put_value_portable(p, text, n);
-#endif
-}
+// read_line would hold it and returns the end; up to 11 bytes may be
+// stored from p, whatever the end. The plain forms of real drawings'
+// values are copied by the kernels (put_plain_value, put_plain_exponent in
+// kernels.h), the rest converted.
+char *put_value(char *p, const char *text, std::size_t n);
 
 // Writes the decimal form of v at p and returns the end (at most 11 bytes).
 char *format_int(char *p, std::int32_t v);

@@ -185,7 +185,7 @@ void scan()
         // The last 64 may run into the slack after the data, whose zeros
         // are neither an LF nor a letter.
         std::uint64_t lf, letters;
-        keyword_bits(in_buf + base, lf, letters);
+        simd::keyword_bits(in_buf + base, lf, letters);
         std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
         std::uint64_t cand = starts & letters;
         // Most blocks have no line that begins with S or E: then only the

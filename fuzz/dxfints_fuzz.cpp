@@ -8,15 +8,16 @@
 //     the end of the input, the input cut there gives the same output;
 //   - the output is what a plain line-by-line reading of the same bytes
 //     gives, each value by the careful path alone;
-//   - every kernel agrees with its portable twin on these bytes: the scans
-//     for line ends (and the cut's for keywords' first letters), the
-//     short-line copy, the group-code tests and the value copy on every
-//     line they may be given, and the fast and careful readings of every
-//     line as a value.
+//   - every form of every kernel this machine runs agrees with the portable
+//     one on these bytes: the scans for line ends (and the cut's for
+//     keywords' first letters), the short-line copy, the group-code tests
+//     and the value copies on every line they may be given; what a value
+//     copy takes it writes as converting would; and the fast and careful
+//     readings of every line as a value agree.
 
 #include "../tests/plain_convert.h"
 #include "group_code.h"
-#include "kernels.h"
+#include "../tests/kernel_forms.h"
 #include "record_line.h"
 #include "section_driver.h"
 
@@ -28,6 +29,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,23 +130,29 @@ void check_record_lines(const std::string &out)
     }
 }
 
+// Every form of every kernel this machine runs, against the portable one.
 void check_kernels(const std::uint8_t *data, std::size_t size)
 {
+    const std::vector<KernelForm> &forms = kernel_forms();
+    const KernelForm &base = forms[0];
     static char block[64 + 64];
     for (std::size_t at = 0; at < size; at += 64) {
         std::size_t n = size - at < 64 ? size - at : 64;
         std::memset(block, 'x', 64);
         std::memcpy(block, data + at, n);
-#if DXF_HAVE_SSE2
-        for (std::size_t i = 0; i < 64; i += 16)
-            if (lf_bits_portable(block + i) != lf_bits_sse2(block + i))
+        std::uint64_t lf, se;
+        base.keyword_bits(block, lf, se);
+        for (const KernelForm &form : forms) {
+            if (!form.runs)
+                continue;
+            for (std::size_t i = 0; i < 64; i += 16)
+                if (form.lf_bits(block + i) != base.lf_bits(block + i))
+                    abort();
+            std::uint64_t lf2, se2;
+            form.keyword_bits(block, lf2, se2);
+            if (lf != lf2 || se != se2)
                 abort();
-        std::uint64_t lf, se, lf2, se2;
-        keyword_bits_portable(block, lf, se);
-        keyword_bits_sse2(block, lf2, se2);
-        if (lf != lf2 || se != se2)
-            abort();
-#endif
+        }
     }
     // Each line, as the program holds a value line (NUL-terminated in a
     // buffer whose bytes after it are left from before) and as it lies in
@@ -163,32 +171,37 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
         if (text_n < 32) {
             std::memset(in_place, '9', sizeof in_place);
             std::memcpy(in_place, data + start, text_n + 1);
-            char a[32], b[32];
-            char *ea = put_value_portable(a, in_place, text_n);
-#if DXF_HAVE_SSE2
-            char *eb = put_value_sse2(b, in_place, text_n);
-            if (eb == nullptr)
-                eb = put_exponent_sse2(b, in_place, text_n);
-            if (eb != nullptr && (ea - a != eb - b || std::memcmp(a, b, static_cast<std::size_t>(ea - a)) != 0))
-                abort();
-            if (text_n < 16 && (is_zero_code_sse2(in_place, text_n) != is_zero_code_portable(in_place, text_n) ||
-                                may_be_zero_code_sse2(in_place, text_n) != may_be_zero_code_portable(in_place, text_n) ||
-                                (is_zero_code_portable(in_place, text_n) && !may_be_zero_code_portable(in_place, text_n))))
-                abort();
-#else
-            (void)b, (void)ea;
-#endif
+            char want[32];
+            std::size_t want_n = static_cast<std::size_t>(put_value(want, in_place, text_n) - want);
+            for (const KernelForm &form : forms) {
+                if (!form.runs)
+                    continue;
+                char got[32], base_got[32];
+                for (auto put : {&KernelForm::put_plain_value, &KernelForm::put_plain_exponent}) {
+                    char *e = (form.*put)(got, in_place, text_n);
+                    char *b = (base.*put)(base_got, in_place, text_n);
+                    if ((e == nullptr) != (b == nullptr))
+                        abort(); // the forms take different values
+                    if (e != nullptr && (static_cast<std::size_t>(e - got) != want_n || std::memcmp(got, want, want_n) != 0))
+                        abort(); // what a form takes it writes as converting would
+                }
+                if (text_n < 16) {
+                    bool zero = form.is_code_zero_text(in_place, text_n);
+                    bool may = form.may_be_code_zero_text(in_place, text_n);
+                    if (zero != base.is_code_zero_text(in_place, text_n) ||
+                        may != base.may_be_code_zero_text(in_place, text_n) || (zero && !may))
+                        abort();
+                }
+            }
         }
         if (n >= 1 && n <= 15) {
-            char s1[16], s2[16];
-            short_line_portable(s1, line, n);
-#if DXF_HAVE_SSE2
-            short_line_sse2(s2, line, n);
-            if (std::memcmp(s1, s2, n + 1) != 0)
-                abort();
-#else
-            (void)s2;
-#endif
+            char s1[16];
+            base.short_line(s1, line, n);
+            for (const KernelForm &form : forms) {
+                char s2[16];
+                if (form.runs && (form.short_line(s2, line, n), std::memcmp(s1, s2, n + 1) != 0))
+                    abort();
+            }
         }
         start = end;
     }

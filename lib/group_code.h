@@ -1,9 +1,10 @@
 // The tests of the format that both programs make on a pair: group code 0
 // (or 2), padded with blanks or tabs or bare, and the keywords of a value.
 // The tests on every pair are inline: they sit in the programs' hot loops.
+// The same tests on a line in place in the read buffer, as the record loop
+// makes them, are kernels (kernels.h: may_be_code_zero_text,
+// is_code_zero_text).
 #pragma once
-
-#include "kernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,7 @@ inline bool is_code_zero(const char *line)
 // whatever the line's length. Most writers pad group codes to three
 // columns: "  0" ends a record, and " 10" or "  8" are told apart from it
 // at once; everything else takes the general test.
-inline bool is_code_zero_line(const char *line)
+inline bool is_code_zero_in_buffer(const char *line)
 {
     std::uint32_t w;
     std::memcpy(&w, line, 4);
@@ -65,73 +66,4 @@ bool is_code_text(const char *text, std::size_t n, char code);
 inline bool is_word_text(const char *text, std::size_t n, const char *word, std::size_t word_n)
 {
     return n == word_n && n <= max_text && std::memcmp(text, word, n) == 0;
-}
-
-// On a group-code line in the read buffer: n characters without the LF
-// (n < 16), a CR before the LF still among them, and 16 bytes readable
-// from text. True if it is group code 0 as is_code_zero reads it.
-inline bool is_zero_code_portable(const char *text, std::size_t n)
-{
-    n -= n >= 1 && text[n - 1] == '\r';
-    return is_code_text(text, n, '0');
-}
-
-#if DXF_HAVE_SSE2
-// Without a branch on the line's form, padded or bare, CR or not: every
-// byte before the line end is a blank, a tab or a "0", and there is one
-// "0". The record loop asks it only of the lines may_be_zero_code lets
-// through, mostly the group codes 0 that end records.
-inline bool is_zero_code_sse2(const char *text, std::size_t n)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    // A blank and a "0" differ in one bit only, and no other byte becomes
-    // a blank without it.
-    const __m128i blank_or_zero = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(~0x10)), _mm_set1_epi8(' '));
-    const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
-    unsigned allowed = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank_or_zero, tab)));
-    unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('0'))));
-    unsigned length = static_cast<unsigned>(n) - ((n != 0) & (text[n - (n != 0)] == '\r'));
-    unsigned line = (1u << length) - 1;
-    unsigned z = zero & line;
-    return ((allowed & line) == line) & (z != 0) & ((z & (z - 1)) == 0);
-}
-#endif
-
-// A quick test that the line is not group code 0 (it holds a digit other
-// than "0"), which most group-code lines pass: the record loop makes the
-// full test only on the others, mostly the group codes 0 that end records.
-inline bool may_be_zero_code_portable(const char *text, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; i++)
-        if (text[i] >= '1' && text[i] <= '9')
-            return false;
-    return true;
-}
-
-#if DXF_HAVE_SSE2
-inline bool may_be_zero_code_sse2(const char *text, std::size_t n)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
-    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
-    return (digit & first_bits.of[n]) == 0;
-}
-#endif
-
-inline bool may_be_zero_code(const char *text, std::size_t n)
-{
-#if DXF_HAVE_SSE2
-    return may_be_zero_code_sse2(text, n);
-#else
-    return may_be_zero_code_portable(text, n);
-#endif
-}
-
-inline bool is_zero_code(const char *text, std::size_t n)
-{
-#if DXF_HAVE_SSE2
-    return is_zero_code_sse2(text, n);
-#else
-    return is_zero_code_portable(text, n);
-#endif
 }

@@ -41,8 +41,8 @@ void list_lines(std::size_t from)
         // The last 64 may run into the slack after the data, which is
         // zero and holds no LF.
         const char *p = in_buf + base;
-        std::uint64_t lf = lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 | std::uint64_t{lf_bits(p + 32)} << 32 |
-                           std::uint64_t{lf_bits(p + 48)} << 48;
+        std::uint64_t lf = simd::lf_bits(p) | std::uint64_t{simd::lf_bits(p + 16)} << 16 | std::uint64_t{simd::lf_bits(p + 32)} << 32 |
+                           std::uint64_t{simd::lf_bits(p + 48)} << 48;
         // Twelve places are written whatever the count, which lines of
         // seven or eight characters, the usual, seldom pass; the bit forced
         // in keeps each count of trailing zeros defined once the real ones
@@ -111,7 +111,7 @@ void take_line(char *buffer, std::size_t from, std::size_t lf)
     bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
     n -= crlf;
     if (n <= 15) {
-        short_line(buffer, in_buf + from, n);
+        simd::short_line(buffer, in_buf + from, n);
     } else if (n <= max_line) {
         std::memcpy(buffer, in_buf + from, n - 1);
         buffer[n - 1] = '\n';

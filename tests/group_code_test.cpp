@@ -28,29 +28,12 @@ TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
     };
     for (auto &[line, zero] : rows) {
         EXPECT_EQ(is_code_zero(line.c_str()), zero) << "\"" << line << "\"";
-        EXPECT_EQ(is_code_zero_line(in_buffer(line.data(), line.size())), zero) << "buffer \"" << line << "\"";
-        // The forms on a line's text in the input, its LF taken off, agree,
-        // and so do they with a CR LF for the LF; the quick test lets every
-        // group code 0 through.
+        EXPECT_EQ(is_code_zero_in_buffer(in_buffer(line.data(), line.size())), zero) << "buffer \"" << line << "\"";
+        // On a line's text in the input, its LF taken off, the test
+        // agrees; the kernels on it are held to is_code_zero in
+        // kernels_test.cpp.
         if (!line.empty() && line.back() == '\n') {
-            std::size_t n = line.size() - 1;
-            EXPECT_EQ(is_code_text(line.data(), n, '0'), zero) << "text \"" << line << "\"";
-            for (const std::string &end : {std::string("\n"), std::string("\r\n")}) {
-                std::string text = line.substr(0, n) + end + "0\n0\n" + std::string(16, '9');
-                std::size_t len = n + end.size() - 1;
-                std::string held = text.substr(0, len);
-                if (!held.empty() && held.back() == '\r')
-                    held.pop_back(); // as read_line holds a CR LF
-                bool want = is_code_zero((held + "\n").c_str());
-                EXPECT_EQ(is_zero_code_portable(text.data(), len), want) << "in place \"" << text << "\"";
-                if (want) {
-                    EXPECT_TRUE(may_be_zero_code_portable(text.data(), len)) << "\"" << text << "\"";
-                }
-#if DXF_HAVE_SSE2
-                EXPECT_EQ(is_zero_code_sse2(text.data(), len), want) << "SSE2 in place \"" << text << "\"";
-                EXPECT_EQ(may_be_zero_code_sse2(text.data(), len), may_be_zero_code_portable(text.data(), len));
-#endif
-            }
+            EXPECT_EQ(is_code_text(line.data(), line.size() - 1, '0'), zero) << "text \"" << line << "\"";
         }
     }
 }

@@ -1,8 +1,9 @@
-// Each SIMD kernel beside its portable twin and a plain answer of the
-// test's own, on random bytes and at every boundary, so that the form a
-// build without SSE2 runs is the form checked here.
+// Every form of each kernel, held to a plain answer of the test's own on
+// random bytes and at every boundary, and, where the answer is a form's
+// own choice (which values it takes), to the portable form. A form this
+// build or machine cannot run is reported as skipped.
 
-#include "kernels.h"
+#include "kernel_forms.h"
 #include "record_line.h"
 
 #include <cstring>
@@ -24,7 +25,17 @@ std::string random_bytes(std::mt19937_64 &rng, std::size_t n)
     return s;
 }
 
-TEST(Kernels, LfBitsFindEveryLf)
+class Kernels : public ::testing::TestWithParam<KernelForm> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().runs)
+            GTEST_SKIP() << "the " << GetParam().name << " form is not in this build, or this machine cannot run it";
+    }
+    const KernelForm &form() const { return GetParam(); }
+};
+
+TEST_P(Kernels, LfBitsFindEveryLf)
 {
     std::mt19937_64 rng(7);
     for (int round = 0; round < 20000; round++) {
@@ -36,14 +47,11 @@ TEST(Kernels, LfBitsFindEveryLf)
         unsigned want = 0;
         for (unsigned i = 0; i < 16; i++)
             want |= static_cast<unsigned>(block[i] == '\n') << i;
-        ASSERT_EQ(lf_bits_portable(block.data()), want) << "portable, round " << round;
-#if DXF_HAVE_SSE2
-        ASSERT_EQ(lf_bits_sse2(block.data()), want) << "SSE2, round " << round;
-#endif
+        ASSERT_EQ(form().lf_bits(block.data()), want) << "round " << round;
     }
 }
 
-TEST(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
+TEST_P(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
 {
     std::mt19937_64 rng(9);
     for (int round = 0; round < 20000; round++) {
@@ -58,35 +66,23 @@ TEST(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
             want_se |= static_cast<std::uint64_t>(c == 'S' || c == 'E') << i;
         }
         std::uint64_t lf, se;
-        keyword_bits_portable(block.data(), lf, se);
-        ASSERT_EQ(lf, want_lf) << "portable, round " << round;
-        ASSERT_EQ(se, want_se) << "portable, round " << round;
-#if DXF_HAVE_SSE2
-        keyword_bits_sse2(block.data(), lf, se);
-        ASSERT_EQ(lf, want_lf) << "SSE2, round " << round;
-        ASSERT_EQ(se, want_se) << "SSE2, round " << round;
-#endif
+        form().keyword_bits(block.data(), lf, se);
+        ASSERT_EQ(lf, want_lf) << "round " << round;
+        ASSERT_EQ(se, want_se) << "round " << round;
     }
 }
 
-TEST(Kernels, ShortLinesAreCopiedWithTheirLfAndNul)
+TEST_P(Kernels, ShortLinesAreCopiedWithTheirLfAndNul)
 {
     std::mt19937_64 rng(11);
     for (int round = 0; round < 20000; round++) {
         std::string src = random_bytes(rng, 16);
         std::size_t n = 1 + static_cast<std::size_t>(round % 15);
         std::string want = src.substr(0, n - 1) + '\n' + '\0';
-        char a[16], b[16];
+        char a[16];
         std::memset(a, '?', sizeof a);
-        short_line_portable(a, src.data(), n);
-        ASSERT_EQ(std::string(a, n + 1), want) << "portable, n " << n;
-#if DXF_HAVE_SSE2
-        std::memset(b, '?', sizeof b);
-        short_line_sse2(b, src.data(), n);
-        ASSERT_EQ(std::string(b, n + 1), want) << "SSE2, n " << n;
-#else
-        (void)b;
-#endif
+        form().short_line(a, src.data(), n);
+        ASSERT_EQ(std::string(a, n + 1), want) << "n " << n;
     }
 }
 
@@ -130,16 +126,17 @@ std::string converted(const std::string &text)
     return std::string(out, static_cast<std::size_t>(format_int(out, value_to_int(held.c_str())) - out));
 }
 
-#if DXF_HAVE_SSE2
-// The SIMD forms, as the record loop tries them.
-char *simd_forms(char *out, const char *text, std::size_t n)
+// A form's two copies of values, as the record loop tries them.
+char *plain_forms(const KernelForm &form, char *out, const char *text, std::size_t n)
 {
-    char *end = put_value_sse2(out, text, n);
-    return end != nullptr ? end : put_exponent_sse2(out, text, n);
+    char *end = form.put_plain_value(out, text, n);
+    return end != nullptr ? end : form.put_plain_exponent(out, text, n);
 }
-#endif
 
-TEST(Kernels, PutValueWritesWhatConvertingWrites)
+// What a form takes it writes as converting would, and it takes the
+// values the portable form takes; put_value, which converts what the
+// kernels leave, writes every value so.
+TEST_P(Kernels, PutValueWritesWhatConvertingWrites)
 {
     std::mt19937_64 rng(13);
     static char buffer[64];
@@ -151,22 +148,20 @@ TEST(Kernels, PutValueWritesWhatConvertingWrites)
         buffer[v.size()] = '\n';
         std::string want = converted(v);
         char a[32], b[32];
-        ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value_portable(a, buffer, v.size()) - a)), want) << v;
-#if DXF_HAVE_SSE2
-        if (char *end = simd_forms(b, buffer, v.size())) {
+        ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value(a, buffer, v.size()) - a)), want) << v;
+        char *end = plain_forms(form(), b, buffer, v.size());
+        char *portable_end = plain_forms(kernel_forms()[0], a, buffer, v.size());
+        ASSERT_EQ(end == nullptr, portable_end == nullptr) << v;
+        if (end != nullptr) {
             ASSERT_EQ(std::string(b, static_cast<std::size_t>(end - b)), want) << v;
         }
-#else
-        (void)b;
-#endif
     }
 }
 
-// The SIMD form takes the forms of real drawings and leaves the rest,
-// each limit on both sides.
-TEST(Kernels, PutValueTakesTheCommonForms)
+// The kernels take the forms of real drawings and leave the rest, each
+// limit on both sides.
+TEST_P(Kernels, PutValueTakesTheCommonForms)
 {
-#if DXF_HAVE_SSE2
     const std::pair<const char *, const char *> taken[] = {
         {"AcDbLine", "0"}, {"ByLayer", "0"}, {"", "0"}, {"0.0", "0"}, {"0", "0"}, {"1.0\r", "1"},
         {"12345678", "12345678"}, {"-1234567", "-1234567"}, {"-1234567.5", "-1234567"},
@@ -183,7 +178,7 @@ TEST(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        char *end = simd_forms(out, buffer, n);
+        char *end = plain_forms(form(), out, buffer, n);
         ASSERT_NE(end, nullptr) << text;
         EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), want) << text;
     }
@@ -196,9 +191,46 @@ TEST(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        EXPECT_EQ(simd_forms(out, buffer, n), nullptr) << text;
+        EXPECT_EQ(plain_forms(form(), out, buffer, n), nullptr) << text;
     }
-#endif
 }
+
+// The group-code-0 tests on a line in place agree with is_code_zero on
+// the line as read_line holds it, with an LF or a CR LF after it, and the
+// quick test lets every group code 0 through.
+TEST_P(Kernels, CodeZeroTextAgreesWithTheHeldLine)
+{
+    std::mt19937_64 rng(17);
+    const char *const fixed[] = {"0", "  0", " 0 ", "\t0", "0\t ", "00", "+0", "0x", "10", " 10", "  8", "100",
+                                 " 00", "", " ", "0 0", "O"};
+    for (int round = 0; round < 40000; round++) {
+        std::string code;
+        if (round < 17 * 2) {
+            code = fixed[round / 2];
+        } else {
+            std::size_t n = rng() % 15;
+            for (std::size_t i = 0; i < n; i++)
+                code += " \t0001289\r"[rng() % 11];
+        }
+        std::string end = round % 2 ? "\r\n" : "\n";
+        if (code.size() + end.size() - 1 >= 16)
+            continue;
+        std::string text = code + end + "0\n0\n" + std::string(16, '9');
+        std::size_t len = code.size() + end.size() - 1;
+        std::string held = text.substr(0, len);
+        if (!held.empty() && held.back() == '\r')
+            held.pop_back(); // as read_line holds a CR LF
+        bool want = is_code_zero((held + "\n").c_str());
+        ASSERT_EQ(form().is_code_zero_text(text.data(), len), want) << "\"" << code << "\"";
+        bool may = form().may_be_code_zero_text(text.data(), len);
+        ASSERT_EQ(may, kernel_forms()[0].may_be_code_zero_text(text.data(), len)) << "\"" << code << "\"";
+        if (want) {
+            ASSERT_TRUE(may) << "\"" << code << "\"";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, Kernels, ::testing::ValuesIn(kernel_forms()),
+                         [](const ::testing::TestParamInfo<KernelForm> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -1,0 +1,42 @@
+// Every form of the kernels (kernels.h), as a table the unit tests and the
+// fuzz targets walk: each form this build has, and whether this machine
+// can run it. A form that cannot run here is reported, not passed over.
+#pragma once
+
+#include "kernels.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct KernelForm {
+    const char *name;
+    bool runs; // built, and this machine can run it
+    unsigned (*lf_bits)(const char *);
+    void (*keyword_bits)(const char *, std::uint64_t &, std::uint64_t &);
+    void (*short_line)(char *, const char *, std::size_t);
+    bool (*may_be_code_zero_text)(const char *, std::size_t);
+    bool (*is_code_zero_text)(const char *, std::size_t);
+    char *(*put_plain_value)(char *, const char *, std::size_t);
+    char *(*put_plain_exponent)(char *, const char *, std::size_t);
+};
+
+#define DXF_KERNEL_FORM(form)                                                                                          \
+    KernelForm                                                                                                         \
+    {                                                                                                                  \
+        #form, true, form::lf_bits, form::keyword_bits, form::short_line, form::may_be_code_zero_text,                 \
+            form::is_code_zero_text, form::put_plain_value, form::put_plain_exponent                                   \
+    }
+
+inline const std::vector<KernelForm> &kernel_forms()
+{
+    static const std::vector<KernelForm> forms = {
+        DXF_KERNEL_FORM(portable),
+#if DXF_HAVE_SSE2
+        DXF_KERNEL_FORM(sse2),
+#else
+        KernelForm{"sse2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+#endif
+    };
+    return forms;
+}
