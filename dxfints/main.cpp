@@ -3,6 +3,7 @@
 // --version given alone.
 
 #include "output.h"
+#include "report.h"
 #include "same_file.h"
 #include "section_driver.h"
 
@@ -29,7 +30,7 @@ const char version[] = "dxfints " DXFINTS_VERSION "\n";
 // failure to write it is reported like any other. Returns the exit status.
 int say(const char *text, std::size_t n)
 {
-    output_begin(1, "dxfints");
+    output_begin(1);
     output_put(text, n);
     return output_close();
 }
@@ -38,8 +39,9 @@ int say(const char *text, std::size_t n)
 
 int main(int argc, char **argv)
 {
-    // Only the one word alone: scripts that pass dxfints arguments it has
-    // always ignored must keep getting their conversion.
+    report_begin("dxfints");
+    // Only the one word alone: scripts that pass dxfints arguments, which
+    // it ignores, keep getting their conversion.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
         return say(usage, sizeof usage - 1);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
@@ -48,7 +50,7 @@ int main(int argc, char **argv)
     // keyboard with no word of why.
     if (argc > 1 && isatty(0))
         report_line({"reading standard input; arguments are ignored (dxfints < FILE)"});
-    if (input_is_output(0, 1, "dxfints"))
+    if (input_is_output(0, 1))
         return 1;
     convert_section(0, 1);
     return output_close();

@@ -10,6 +10,7 @@
 #include "kernels.h"
 #include "output.h"
 #include "pair_input.h"
+#include "report.h"
 
 #include <cstdlib>
 #include <cstring>

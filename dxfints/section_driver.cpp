@@ -8,11 +8,13 @@
 #include "output.h"
 #include "pair_input.h"
 #include "pipes.h"
+#include "report.h"
 #include "record_line.h"
 
 int convert_section(int in_fd, int out_fd)
 {
-    output_begin(out_fd, "dxfints");
+    report_begin("dxfints");
+    output_begin(out_fd);
     fit_pipe(out_fd);
     pairs_begin(in_fd);
 

@@ -2,6 +2,7 @@
 // a DXF text that dxfints reads; or the names of its sections.
 
 #include "output.h"
+#include "report.h"
 #include "same_file.h"
 #include "section_cut.h"
 
@@ -26,7 +27,7 @@ const char try_help[] = "Try 'dxfsection --help' for more information.\n";
 // it is reported like any other. Returns the exit status.
 int say(int fd, const char *text, std::size_t n)
 {
-    output_begin(fd, "dxfsection");
+    output_begin(fd);
     output_put(text, n);
     return fd == 1 ? output_close() : (output_flush(), run_status());
 }
@@ -35,7 +36,6 @@ int say(int fd, const char *text, std::size_t n)
 // status 2.
 int misused(std::initializer_list<const char *> complaint)
 {
-    output_begin(2, "dxfsection");
     report_line(complaint);
     say(2, try_help, sizeof try_help - 1);
     return 2;
@@ -45,6 +45,7 @@ int misused(std::initializer_list<const char *> complaint)
 
 int main(int argc, char **argv)
 {
+    report_begin("dxfsection");
     const char *name = nullptr;
     bool list = false;
     bool options = true;
@@ -71,12 +72,10 @@ int main(int argc, char **argv)
         return misused({"--list takes no section name"});
     // "dxfsection drawing.dxf" typed at a terminal would sit waiting for
     // the keyboard with no word of why, and then find no such section.
-    if (name != nullptr && isatty(0)) {
-        output_begin(1, "dxfsection");
+    if (name != nullptr && isatty(0))
         report_line({"reading the drawing from standard input; '", name,
                      "' is the name of the section to write (dxfsection NAME < FILE)"});
-    }
-    if (input_is_output(0, 1, "dxfsection"))
+    if (input_is_output(0, 1))
         return 1;
     if (list)
         list_sections(0, 1);

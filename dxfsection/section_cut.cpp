@@ -20,39 +20,46 @@
 #include "kernels.h"
 #include "output.h"
 #include "pipes.h"
+#include "report.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-int input_fd;        // where the drawing is read from
-const char *want;    // the section's name
-std::size_t want_n;
-bool listing;        // listing the names instead of cutting one section
-bool done;           // the section has been written through its ENDSEC pair
+// The state of one walk over a drawing, made anew for each in walk.
+struct Walk {
+    int input_fd = -1;          // where the drawing is read from
+    const char *want = "";      // the section's name
+    std::size_t want_n = 0;
+    bool listing = false;       // listing the names instead of cutting one section
+    bool done = false;          // the section has been written through its ENDSEC pair
 
-// Where the scan stands: the bytes before scan_at have been looked at.
-std::size_t scan_at;
-bool odd;            // the line that holds scan_at is a value line (its index is odd)
-bool at_start;       // scan_at begins a line
-bool mid_line;       // in_buf[0] is inside a line whose start was let go
-bool prev_cr;        // the byte before in_buf[0] was a CR
+    // Where the scan stands: the bytes before scan_at have been looked at.
+    std::size_t scan_at = 0;
+    bool odd = false;           // the line that holds scan_at is a value line (its index is odd)
+    bool at_start = true;       // scan_at begins a line
+    bool mid_line = false;      // in_buf[0] is inside a line whose start was let go
+    bool prev_cr = false;       // the byte before in_buf[0] was a CR
+
+    bool pending = false;       // a "0 SECTION" pair was found, and the pair after it is not whole yet
+    std::size_t pending_start = 0;
+    bool copying = false;       // inside the section: the input is copied from copy_from
+    std::size_t copy_from = 0;
+    bool eol_known = false;     // the first line has ended, and so the drawing's line end is known
+    bool eol_crlf = false;
+    bool bom_open = true;       // the bytes read so far may still be the start of a byte-order mark
+};
+Walk w;
+
 constexpr std::size_t none = SIZE_MAX;
 
-bool pending;        // a "0 SECTION" pair was found, and the pair after it is not whole yet
-std::size_t pending_start;
-bool copying;        // inside the section: the input is copied from copy_from
-std::size_t copy_from;
-bool eol_known;      // the first line has ended, and so the drawing's line end is known
-bool eol_crlf;
-
 // The longest line that can still be a group code: its text, a CR, an LF.
-constexpr std::size_t max_line = max_text + 2;
+constexpr std::size_t max_code_line = max_text + 2;
 
 void put_eol()
 {
-    output_put(eol_crlf ? "\r\n" : "\n", eol_crlf ? 2 : 1);
+    output_put(w.eol_crlf ? "\r\n" : "\n", w.eol_crlf ? 2 : 1);
 }
 
 // The LF that ends the line at s, if it is within limit bytes and read;
@@ -76,7 +83,7 @@ inline std::size_t text_length(std::size_t s, std::size_t lf)
 // pipe, without a copy where the kernel allows it.
 void put_span(std::size_t from, std::size_t to)
 {
-    output_put_from(in_buf + from, to - from, input_fd, input_offset(from));
+    output_put_from(in_buf + from, to - from, w.input_fd, input_offset(from));
 }
 
 void start_copy(std::size_t from)
@@ -84,22 +91,22 @@ void start_copy(std::size_t from)
     output_put("999", 3);
     put_eol();
     output_put("dxfsection ", 11);
-    output_put(want, want_n);
+    output_put(w.want, w.want_n);
     put_eol();
-    copying = true;
-    copy_from = from;
+    w.copying = true;
+    w.copy_from = from;
 }
 
 // The section's ENDSEC pair ends at end: the section goes out through it,
 // then the end of the file, and the input is left there.
 void end_copy(std::size_t end)
 {
-    put_span(copy_from, end);
+    put_span(w.copy_from, end);
     output_put("0", 1);
     put_eol();
     output_put("EOF", 3);
     put_eol();
-    done = true;
+    w.done = true;
     in_pos = end;
     input_leave_offset();
 }
@@ -109,23 +116,23 @@ void end_copy(std::size_t end)
 bool name_pair(std::size_t s)
 {
     bool read_all;
-    std::size_t code_lf = lf_after(s, max_line, &read_all);
+    std::size_t code_lf = lf_after(s, max_code_line, &read_all);
     if (code_lf == none)
         return read_all; // too long for a group code: no name
-    std::size_t value_lf = lf_after(code_lf + 1, max_line, &read_all);
+    std::size_t value_lf = lf_after(code_lf + 1, max_code_line, &read_all);
     if (value_lf == none)
         return read_all;
     if (!is_code_text(in_buf + s, text_length(s, code_lf), '2'))
         return true;
     const char *value = in_buf + code_lf + 1;
     std::size_t value_n = text_length(code_lf + 1, value_lf);
-    if (listing) {
+    if (w.listing) {
         if (value_n <= max_text) {
             output_put(value, value_n);
             output_put("\n", 1);
         }
-    } else if (is_word_text(value, value_n, want, want_n)) {
-        start_copy(pending_start);
+    } else if (is_word_text(value, value_n, w.want, w.want_n)) {
+        start_copy(w.pending_start);
     }
     return true;
 }
@@ -142,25 +149,25 @@ void candidate(std::size_t q)
     std::size_t value_n = text_length(q, lf);
     bool endsec = is_word_text(in_buf + q, value_n, "ENDSEC", 6);
     bool section = is_word_text(in_buf + q, value_n, "SECTION", 7);
-    if (!(copying ? endsec : section))
+    if (!(w.copying ? endsec : section))
         return;
     // Its group-code line ends at q - 1; where it begins is the LF before.
     if (q == 0)
         return; // the line before was let go: too long for a group code
-    std::size_t lo = q - 1 > max_line ? q - 1 - max_line : 0;
+    std::size_t lo = q - 1 > max_code_line ? q - 1 - max_code_line : 0;
     std::size_t code = q - 1;
     while (code > lo && in_buf[code - 1] != '\n')
         code--;
-    if (code == lo && !(lo > 0 && in_buf[lo - 1] == '\n') && !(lo == 0 && !mid_line))
+    if (code == lo && !(lo > 0 && in_buf[lo - 1] == '\n') && !(lo == 0 && !w.mid_line))
         return; // no line start near enough: too long for a group code
     if (!is_code_text(in_buf + code, text_length(code, q - 1), '0'))
         return;
-    if (copying) {
+    if (w.copying) {
         end_copy(lf + 1);
         return;
     }
-    pending_start = code;
-    pending = !name_pair(lf + 1);
+    w.pending_start = code;
+    w.pending = !name_pair(lf + 1);
 }
 
 // prefix_xor(x) bit i: the parity of x's bits 0 to i.
@@ -180,8 +187,8 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 // the end.
 void scan()
 {
-    bool is_odd = odd, starting = at_start, eol = eol_known;
-    for (std::size_t base = scan_at; base < in_end; base += 64) {
+    bool is_odd = w.odd, starting = w.at_start, eol = w.eol_known;
+    for (std::size_t base = w.scan_at; base < in_end; base += 64) {
         // The last 64 may run into the slack after the data, whose zeros
         // are neither an LF nor a letter.
         std::uint64_t lf, letters;
@@ -202,28 +209,28 @@ void scan()
         cand &= value_lines;
         if (__builtin_expect(!eol && lf != 0, 0)) {
             std::size_t first = base + static_cast<unsigned>(__builtin_ctzll(lf));
-            eol = eol_known = true;
-            eol_crlf = first > 0 ? in_buf[first - 1] == '\r' : prev_cr;
+            eol = w.eol_known = true;
+            w.eol_crlf = first > 0 ? in_buf[first - 1] == '\r' : w.prev_cr;
         }
         while (__builtin_expect(cand != 0, 0)) {
             std::size_t q = base + static_cast<unsigned>(__builtin_ctzll(cand));
             cand &= cand - 1;
             candidate(q);
-            if (done || pending) {
+            if (w.done || w.pending) {
                 // Done, or the pair after a SECTION pair runs past what
                 // is read: it is scanned again after the next read.
-                scan_at = in_end;
+                w.scan_at = in_end;
                 return;
             }
         }
         is_odd ^= (parity >> 63) != 0;
         starting = (lf >> 63) != 0;
     }
-    if (scan_at < in_end)
+    if (w.scan_at < in_end)
         starting = in_buf[in_end - 1] == '\n';
-    odd = is_odd;
-    at_start = starting;
-    scan_at = in_end;
+    w.odd = is_odd;
+    w.at_start = starting;
+    w.scan_at = in_end;
 }
 
 // The start of the line that holds the byte at pos - 1 or, with pos at a
@@ -235,7 +242,7 @@ std::size_t line_start_before(std::size_t pos, std::size_t limit)
     std::size_t s = pos;
     while (s > lo && in_buf[s - 1] != '\n')
         s--;
-    if (s > lo || (s > 0 && in_buf[s - 1] == '\n') || (s == 0 && !mid_line))
+    if (s > lo || (s > 0 && in_buf[s - 1] == '\n') || (s == 0 && !w.mid_line))
         return s;
     return none;
 }
@@ -247,50 +254,50 @@ std::size_t line_start_before(std::size_t pos, std::size_t limit)
 bool read_on()
 {
     // The line that holds in_end, and whether it is a value line.
-    std::size_t line = at_start ? in_end : line_start_before(in_end, 2 * line_size + 1);
+    std::size_t line = w.at_start ? in_end : line_start_before(in_end, 2 * line_size + 1);
     std::size_t keep = in_end;
     bool resume_at_start = false;
     bool resume_odd = false;
-    if (pending) {
-        keep = pending_start;
+    if (w.pending) {
+        keep = w.pending_start;
         resume_at_start = true;
-    } else if (line != none && !odd && in_end - line <= max_line) {
+    } else if (line != none && !w.odd && in_end - line <= max_code_line) {
         keep = line; // a group-code line, still short enough to be one
         resume_at_start = true;
-    } else if (line != none && odd && in_end - line < 9) {
-        std::size_t code = line > 0 ? line_start_before(line - 1, max_line) : none;
-        if (code != none && line - code <= max_line) {
+    } else if (line != none && w.odd && in_end - line < 9) {
+        std::size_t code = line > 0 ? line_start_before(line - 1, max_code_line) : none;
+        if (code != none && line - code <= max_code_line) {
             keep = code; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
             resume_at_start = true;
         }
     }
-    if (!resume_at_start && copying && line != none && in_end - line <= 2 * line_size) {
+    if (!resume_at_start && w.copying && line != none && in_end - line <= 2 * line_size) {
         // Not for its meaning: so that what a failed read leaves written
         // ends with a whole line, as far as lines are kept.
         keep = line;
         resume_at_start = true;
-        resume_odd = odd;
+        resume_odd = w.odd;
     }
-    if (copying) {
-        put_span(copy_from, keep);
-        copy_from = keep;
+    if (w.copying) {
+        put_span(w.copy_from, keep);
+        w.copy_from = keep;
     }
-    prev_cr = keep > 0 && in_buf[keep - 1] == '\r';
+    w.prev_cr = keep > 0 && in_buf[keep - 1] == '\r';
     if (resume_at_start) {
         // Scanned again from the start of what is kept.
-        odd = resume_odd;
-        at_start = true;
-        mid_line = false;
+        w.odd = resume_odd;
+        w.at_start = true;
+        w.mid_line = false;
     } else {
-        mid_line = !at_start;
+        w.mid_line = !w.at_start;
     }
     in_pos = keep;
     bool more = input_refill();
     std::size_t shift = keep - in_pos; // 0 when nothing was moved
-    copy_from -= shift;
-    pending_start -= shift;
-    scan_at = in_pos;
-    pending = false; // found again when its pair is scanned again
+    w.copy_from -= shift;
+    w.pending_start -= shift;
+    w.scan_at = in_pos;
+    w.pending = false; // found again when its pair is scanned again
     return more;
 }
 
@@ -300,58 +307,53 @@ bool read_on()
 // byte is made an LF in the buffer, so that a look back for where the
 // first line begins stops there, as at the end of a line before it; being
 // before the scan, it is not counted as a line end.
-bool bom_open; // the bytes read so far may still be the start of a mark
-
 void pass_over_bom()
 {
     std::size_t n = in_end - in_pos < 3 ? in_end - in_pos : 3;
     if (std::memcmp(in_buf + in_pos, "\xEF\xBB\xBF", n) != 0) {
-        bom_open = false;
+        w.bom_open = false;
     } else if (n == 3) {
-        bom_open = false;
+        w.bom_open = false;
         in_buf[in_pos + 2] = '\n';
         in_pos += 3;
-        scan_at = in_pos;
+        w.scan_at = in_pos;
     }
 }
 
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
-    output_begin(out_fd, "dxfsection");
+    report_begin("dxfsection");
+    output_begin(out_fd);
     fit_pipe(out_fd);
     input_begin(in_fd);
-    input_fd = in_fd;
-    want = name;
-    want_n = n;
-    listing = list;
-    done = pending = copying = eol_known = eol_crlf = false;
-    odd = mid_line = prev_cr = false;
-    at_start = true;
-    scan_at = pending_start = copy_from = 0;
-    bom_open = true;
+    w = Walk{};
+    w.input_fd = in_fd;
+    w.want = name;
+    w.want_n = n;
+    w.listing = list;
     for (;;) {
-        if (bom_open)
+        if (w.bom_open)
             pass_over_bom();
         scan();
-        if (done)
+        if (w.done)
             return;
         if (!read_on())
             break;
     }
     // The input has ended. A failure has been reported already; after one,
     // only whole lines go out.
-    if (copying) {
+    if (w.copying) {
         std::size_t end = in_end;
         if (run_status() != 0)
-            while (end > copy_from && in_buf[end - 1] != '\n')
+            while (end > w.copy_from && in_buf[end - 1] != '\n')
                 end--;
-        put_span(copy_from, end);
+        put_span(w.copy_from, end);
         if (run_status() == 0) {
-            report_line({"standard input ends inside the ", want, " section"});
+            report_line({"standard input ends inside the ", w.want, " section"});
             mark_failure();
         }
-    } else if (!listing && run_status() == 0) {
-        report_line({"no ", want, " section in standard input"});
+    } else if (!w.listing && run_status() == 0) {
+        report_line({"no ", w.want, " section in standard input"});
         mark_failure();
     }
 }

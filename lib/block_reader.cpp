@@ -5,6 +5,7 @@
 
 #include "output.h"
 #include "pipes.h"
+#include "report.h"
 
 #include <cerrno>
 #include <cstring>

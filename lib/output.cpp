@@ -4,6 +4,8 @@
 
 #include "output.h"
 
+#include "report.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,8 +22,6 @@ std::size_t out_len;
 int out_fd = 1;
 bool out_failed;
 bool wrote; // a write to out_fd has been made
-int status;
-const char *program_name = "dxfints";
 
 // Whether spans of a file may go to out_fd by splice(2): not yet known,
 // yes (out_fd is a pipe, and no splice has been refused), or no.
@@ -34,19 +34,6 @@ void wait_for(int fd, short events)
 {
     pollfd p{fd, events, 0};
     while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-void put_message(const char *text, std::size_t n)
-{
-    while (n > 0) {
-        ssize_t w = write(2, text, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return; // nowhere left to complain
-        text += w;
-        n -= static_cast<std::size_t>(w);
     }
 }
 
@@ -89,14 +76,12 @@ __attribute__((noinline)) void write_all(const char *p, std::size_t n)
 
 } // namespace
 
-void output_begin(int fd, const char *program)
+void output_begin(int fd)
 {
-    program_name = program;
     out_fd = fd;
     out_len = 0;
     wrote = false;
     out_failed = false;
-    status = 0;
     splicing = splice_unknown;
 }
 
@@ -217,36 +202,6 @@ void output_put_from(const char *text, std::size_t n, int, off_t)
 }
 #endif
 
-void report_line(std::initializer_list<const char *> parts)
-{
-    // One write, so that the line is not split by another writer's; a
-    // very long part (a section name, say) is cut to fit.
-    char line[512];
-    std::size_t n = 0;
-    auto add = [&](const char *s) {
-        std::size_t k = std::strlen(s);
-        if (k > sizeof line - 1 - n)
-            k = sizeof line - 1 - n;
-        std::memcpy(line + n, s, k);
-        n += k;
-    };
-    add(program_name);
-    add(": ");
-    for (const char *part : parts)
-        add(part);
-    line[n++] = '\n';
-    put_message(line, n);
-}
-
-void report_failure(const char *what, int err)
-{
-    if (err != 0)
-        report_line({what, ": ", std::strerror(err)});
-    else
-        report_line({what});
-    status = 1;
-}
-
 int output_close()
 {
     output_flush();
@@ -255,20 +210,10 @@ int output_close()
     // close cut short by a signal has closed the descriptor all the same.
     if (wrote && !out_failed && close(out_fd) != 0 && errno != EINTR)
         fail_output(errno);
-    return status;
+    return run_status();
 }
 
 bool output_failed()
 {
     return out_failed;
-}
-
-void mark_failure()
-{
-    status = 1;
-}
-
-int run_status()
-{
-    return status;
 }

@@ -1,14 +1,12 @@
-// The writer both programs share: buffered output, the failure reports
-// named with the program's name, and the run's status.
+// The writer every program shares: buffered output to one descriptor. A
+// failed write is reported (report.h) and ends the output.
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <sys/types.h>
 
-// Starts writing to descriptor fd with an empty buffer and a clean status;
-// messages begin with program and ": ".
-void output_begin(int fd, const char *program);
+// Starts writing to descriptor fd with an empty buffer.
+void output_begin(int fd);
 
 // Appends n bytes to the output.
 void output_put(const char *text, std::size_t n);
@@ -42,17 +40,3 @@ int output_close();
 // True once a write has failed: whoever reads the input looks at this and
 // stops, since nothing more can be written.
 bool output_failed();
-
-// Reports a failure on standard error (the program's name, ": ", what, and
-// the system's text for err when err is not 0) and makes the run's status 1.
-void report_failure(const char *what, int err);
-
-// Writes one line on standard error: the program's name, ": ", and the
-// parts. The run's status is left as it is.
-void report_line(std::initializer_list<const char *> parts);
-
-// Marks the run as failed without a message (a reader that went away).
-void mark_failure();
-
-// 0, or 1 once any read, write or memory failure has happened.
-int run_status();

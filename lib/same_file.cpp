@@ -2,12 +2,12 @@
 
 #include "same_file.h"
 
-#include "output.h"
+#include "report.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool input_is_output(int in_fd, int out_fd, const char *program)
+bool input_is_output(int in_fd, int out_fd)
 {
     struct stat in, out;
     if (fstat(in_fd, &in) != 0 || fstat(out_fd, &out) != 0)
@@ -19,7 +19,6 @@ bool input_is_output(int in_fd, int out_fd, const char *program)
     off_t at = lseek(in_fd, 0, SEEK_CUR);
     if (at < 0 || at >= in.st_size)
         return false;
-    output_begin(out_fd, program);
     report_failure("standard input is standard output", 0);
     return true;
 }

@@ -5,8 +5,8 @@
 
 // True when in_fd and out_fd are one regular file (one device, one inode)
 // and input remains to be read in it (in_fd's offset is below the file's
-// size). It is then said on standard error, as "PROGRAM: standard input
-// is standard output", and the run's status is made 1: the program reads
-// and writes nothing. A descriptor that cannot be looked at is left to
+// size). It is then reported, as "PROGRAM: standard input is standard
+// output", and the run's status is made 1: the program reads and writes
+// nothing. A descriptor that cannot be looked at is left to
 // the read or the write to report.
-bool input_is_output(int in_fd, int out_fd, const char *program);
+bool input_is_output(int in_fd, int out_fd);
