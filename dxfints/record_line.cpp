@@ -215,13 +215,12 @@ char *put_converted(char *p, const char *text, std::size_t n)
 
 // A record's text grows by doubling once record_text is full: the text's
 // new place, its first length bytes kept, or nullptr when no memory is
-// left, reported.
+// left, reported (the text is then let go).
 __attribute__((noinline)) char *grow(char *text, const char *record_text, std::size_t length, std::size_t grown)
 {
     char *bigger = static_cast<char *>(text == record_text ? std::malloc(grown) : std::realloc(text, grown));
     if (bigger == nullptr) {
         report_failure("out of memory", 0);
-        input_stop();
         if (text != record_text)
             std::free(text);
         return nullptr;
@@ -264,7 +263,7 @@ enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 // that its constants and state stay in registers; it returns on anything
 // else, and every 256 values so that the record's room can be seen to.
 // ", " is written at tail whenever it returns.
-inline Stop common_pairs(line_cursor &c, char *&tail, std::uint64_t &value_count, std::size_t &value_at,
+inline Stop common_pairs(PairWalk &c, char *&tail, std::uint64_t &value_count, std::size_t &value_at,
                          std::size_t &value_n)
 {
     for (;;) {
@@ -286,20 +285,21 @@ inline Stop common_pairs(line_cursor &c, char *&tail, std::uint64_t &value_count
 
 } // namespace
 
+// The most text of a record that goes out by fixed-size moves. Each value
+// takes three characters at least, so such a line has at most
+// short_text / 3 values, and its triple count has one digit. 64 bytes of
+// values hold 99.7% of the corpus's records, 87% of the benchmark's mixed
+// drawing's and 84% of its regular one's. FIGURES_SHORT_TEXT
+constexpr std::size_t short_text = 64;
+static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
+
 bool write_record_line()
 {
     // The two pairs after the type pair are skipped unseen; the third is
     // the first one tested. A record cut short here writes nothing.
-    // code_line and value_line hold the pair before c while c.next is
-    // held_next.
-    line_cursor c = cursor_load();
-    std::size_t held_next = SIZE_MAX;
-    if (!skip_two_pairs_in_place(c)) {
-        if (!read_pair() || !read_pair())
-            return false;
-        c = cursor_load();
-        held_next = c.next;
-    }
+    PairWalk c = pairs_walk_begin();
+    if (!skip_two_pairs_in_place(c) && (!pairs_walk_read(c) || !pairs_walk_read(c)))
+        return false;
 
     // Each value adds at most 13 characters: ", " and 11 for the number.
     // The room is made sure of every 256 values, so that the loop keeps no
@@ -320,8 +320,11 @@ bool write_record_line()
             if (capacity < (value_count + values_between) * per_value) {
                 capacity *= 2;
                 text = grow(text, record_text, length, capacity);
-                if (text == nullptr)
+                if (text == nullptr) {
+                    pairs_walk_end(c);
+                    input_stop();
                     return false;
+                }
                 tail = text + length;
             }
         }
@@ -339,8 +342,7 @@ bool write_record_line()
             bool ends = simd::is_code_zero_text(code, code_n);
             take_pair_in_place(c, value_at, value_n);
             if (ends) {
-                hold_short_pair(code, code_n, in_buf + value_at, value_n);
-                held_next = c.next;
+                hold_pair_in_place(c, code, code_n, in_buf + value_at, value_n);
                 break;
             }
             tail = put_any_value(tail + 2, in_buf + value_at, value_n);
@@ -348,13 +350,7 @@ bool write_record_line()
             continue;
         }
         case stop_not_in_place:
-            cursor_store(c);
-            if (c.next != held_next)
-                hold_pair(c);
-            more = read_pair();
-            // The read may have moved the buffer: the cursor is taken again.
-            c = cursor_load();
-            held_next = c.next;
+            more = pairs_walk_read(c);
             if (!more) {
                 if (value_count == 0)
                     return false; // cut before its first value: nothing to write
@@ -368,9 +364,7 @@ bool write_record_line()
         }
         break;
     }
-    cursor_store(c);
-    if (c.next != held_next)
-        hold_pair(c);
+    pairs_walk_end(c);
     std::size_t length = static_cast<std::size_t>(tail - text);
 
     // A record that a failure cut short is not written: it would look
@@ -381,16 +375,11 @@ bool write_record_line()
         return false;
     }
 
-    if (length <= 64) {
-        // The usual short line: fixed-size moves into the output. 64 bytes
-        // of values hold 99.7% of the corpus's records, 87% of the
-        // benchmark's mixed drawing's and 84% of its regular one's; 32 or
-        // 128 moved callgrind's count by under 0.3%.
-        // Each value takes three characters at least, so such a line has
-        // at most 21 values and its triple count one digit.
-        char *p = output_room(1 + 64 + 4);
+    if (length <= short_text) {
+        // The usual short line: fixed-size moves into the output.
+        char *p = output_room(1 + short_text + 4);
         *p++ = static_cast<char>('0' + value_count / 3);
-        std::memcpy(p, text, 64);
+        std::memcpy(p, text, short_text);
         std::memcpy(p + length, ",\r\n", 4);
         output_commit(p + length + 3);
     } else {

@@ -34,6 +34,13 @@ inline unsigned count_bits(std::uint64_t x)
 
 // Lists the LFs of in_buf[from, in_end); the bytes before from hold none
 // not taken.
+//
+// listed_places of the places are written whatever the count, which lines
+// of seven or eight characters, the usual, seldom pass; the bit forced in
+// keeps each count of trailing zeros defined once the real ones are used
+// up. FIGURES_LISTED_PLACES
+constexpr int listed_places = 12;
+
 void list_lines(std::size_t from)
 {
     lf_next = lf_count = 0;
@@ -43,24 +50,14 @@ void list_lines(std::size_t from)
         const char *p = in_buf + base;
         std::uint64_t lf = simd::lf_bits(p) | std::uint64_t{simd::lf_bits(p + 16)} << 16 | std::uint64_t{simd::lf_bits(p + 32)} << 32 |
                            std::uint64_t{simd::lf_bits(p + 48)} << 48;
-        // Twelve places are written whatever the count, which lines of
-        // seven or eight characters, the usual, seldom pass; the bit forced
-        // in keeps each count of trailing zeros defined once the real ones
-        // are used up. By callgrind on 10 MiB of the corpus's records, of
-        // the benchmark's mixed drawing and of its regular one, in
-        // instructions and mispredicted branches a line: twelve gives
-        // 59.9/0.063, 60.4/0.096 and 65.4/0.029; eight 58.7/0.096,
-        // 59.4/0.160 and 62.7/0.082; sixteen 62.7/0.049, 62.9/0.067 and
-        // 68.7/0.028. On 1 GiB of the first two, eight and sixteen ran
-        // within 5% of twelve, neither faster on both.
         std::uint32_t *out = lf_at + lf_count;
         unsigned count = count_bits(lf);
         std::uint64_t m = lf;
-        for (int i = 0; i < 12; i++) {
+        for (int i = 0; i < listed_places; i++) {
             out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)));
             m &= m - 1;
         }
-        for (unsigned i = 12; i < count; i++) {
+        for (unsigned i = listed_places; i < count; i++) {
             out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m)));
             m &= m - 1;
         }
@@ -161,13 +158,13 @@ bool read_pair()
 }
 
 // The pair's group-code line starts after the LF listed three before
-// c.next or, when the pair came first after a read, at the start of the
+// next or, when the pair came first after a read, at the start of the
 // buffer, where the kept bytes begin with a line.
-void hold_pair(line_cursor c)
+void hold_pair_before(std::size_t next)
 {
-    std::size_t code_lf = lf_at[c.next - 2];
-    take_line(code_line, c.next >= 3 ? lf_at[c.next - 3] + std::size_t{1} : 0, code_lf);
-    take_line(value_line, code_lf + 1, lf_at[c.next - 1]);
+    std::size_t code_lf = lf_at[next - 2];
+    take_line(code_line, next >= 3 ? lf_at[next - 3] + std::size_t{1} : 0, code_lf);
+    take_line(value_line, code_lf + 1, lf_at[next - 1]);
 }
 
 void pairs_begin(int fd)

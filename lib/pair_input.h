@@ -38,74 +38,88 @@ extern std::size_t lf_count;
 // read buffer instead of copying them into code_line and value_line: a
 // pair whose two LFs are listed, whose group-code line has under 16
 // characters and whose value line under 32, their LFs not counted (a CR
-// before an LF is). Such a pair is taken by moving past it; hold_pair then
-// copies the last pair taken so into the two buffers, and must be called
-// before anything reads them or reads a line, so that outside the record
-// loop they always hold the current pair.
-
-// The record loop's own copy of in_pos and lf_next, which it keeps in
-// registers: its stores into the record's text could otherwise be the
-// globals, and make the compiler load them again after every value. The
-// globals are set from it (cursor_store) before any other function runs.
-struct line_cursor {
-    std::size_t pos;
-    std::size_t next;
+// before an LF is). It walks them with a PairWalk, which the pair input
+// hands it (pairs_walk_begin) and takes back (pairs_walk_end, or
+// pairs_walk_read for a pair that is not in place): the loop keeps the
+// walk in registers, where its stores into the record's text cannot be
+// taken for the reader's own place. While a walk is out, the reader's
+// place and the line buffers are the walk's to set; pairs_walk_end and
+// pairs_walk_read set them, code_line and value_line then holding the last
+// pair taken.
+struct PairWalk {
+    std::size_t pos;  // where the next pair's group-code line begins in in_buf
+    std::size_t next; // the place in lf_at of that line's LF
+    std::size_t held; // next when code_line and value_line last held the current pair
 };
 
-inline line_cursor cursor_load()
+inline PairWalk pairs_walk_begin()
 {
-    return {in_pos, lf_next};
+    return {in_pos, lf_next, lf_next};
 }
 
-inline void cursor_store(line_cursor c)
+// Copies the pair that ends at the LF listed just before lf_at[next] into
+// code_line and value_line, as read_pair would have read it.
+void hold_pair_before(std::size_t next);
+
+// Gives the reader its place again: past the last pair taken, which
+// code_line and value_line then hold. Inline, as the walk's other calls
+// are, so that the walk stays in the caller's registers.
+inline void pairs_walk_end(PairWalk &w)
 {
-    in_pos = c.pos;
-    lf_next = c.next;
+    in_pos = w.pos;
+    lf_next = w.next;
+    if (w.next != w.held) {
+        hold_pair_before(w.next);
+        w.held = w.next;
+    }
+}
+
+// read_pair from where the walk stands, the walk then going on after it.
+inline bool pairs_walk_read(PairWalk &w)
+{
+    pairs_walk_end(w);
+    bool more = read_pair();
+    // The read may have moved the buffer: the walk starts again from it.
+    w = pairs_walk_begin();
+    return more;
 }
 
 // Whether the next pair can be taken in place. Its group-code line starts
-// at in_buf + c.pos and has code_n characters; its value line starts at
+// at in_buf + w.pos and has code_n characters; its value line starts at
 // in_buf + value_at and has value_n. 32 bytes may be loaded from either
 // start. When the next LF is not listed the lengths come out too large.
-inline bool pair_in_place(const line_cursor &c, std::size_t &value_at, std::size_t &code_n, std::size_t &value_n)
+inline bool pair_in_place(const PairWalk &w, std::size_t &value_at, std::size_t &code_n, std::size_t &value_n)
 {
-    std::size_t code_lf = lf_at[c.next];
-    std::size_t value_lf = lf_at[c.next + 1]; // stale if code_lf is no_lf; not used then
-    code_n = code_lf - c.pos;
+    std::size_t code_lf = lf_at[w.next];
+    std::size_t value_lf = lf_at[w.next + 1]; // stale if code_lf is no_lf; not used then
+    code_n = code_lf - w.pos;
     value_at = code_lf + 1;
     value_n = value_lf - value_at;
     // Seldom false: one compare for both, code_n < 16 and value_n < 32.
     return (code_n | value_n >> 1) < 16;
 }
 
-inline void take_pair_in_place(line_cursor &c, std::size_t value_at, std::size_t value_n)
+inline void take_pair_in_place(PairWalk &w, std::size_t value_at, std::size_t value_n)
 {
-    c.pos = value_at + value_n + 1;
-    c.next += 2;
+    w.pos = value_at + value_n + 1;
+    w.next += 2;
 }
 
 // Passes over the next two pairs in place if their four LFs are listed,
 // whatever the lines' lengths; false if not, when nothing is taken.
-inline bool skip_two_pairs_in_place(line_cursor &c)
+inline bool skip_two_pairs_in_place(PairWalk &w)
 {
-    if (c.next + 4 > lf_count)
+    if (w.next + 4 > lf_count)
         return false;
-    c.pos = lf_at[c.next + 3] + std::size_t{1};
-    c.next += 4;
+    w.pos = lf_at[w.next + 3] + std::size_t{1};
+    w.next += 4;
     return true;
 }
 
-// Copies the line from in_buf + from through the LF at lf into a line
-// buffer, as read_line reads it.
-void take_line(char *buffer, std::size_t from, std::size_t lf);
-
-// Copies the pair that ends at the LF before c.next into code_line and
-// value_line, as read_pair would have read them.
-void hold_pair(line_cursor c);
-
-// The same for a pair that pair_in_place let through, from its lines'
-// places and lengths: at most 16 and 32 bytes each, copied whole.
-inline void hold_short_pair(const char *code, std::size_t code_n, const char *value, std::size_t value_n)
+// Makes the pair just taken in place, which pair_in_place let through,
+// the current pair: at most 16 and 32 bytes of its lines are copied whole.
+inline void hold_pair_in_place(PairWalk &w, const char *code, std::size_t code_n, const char *value,
+                               std::size_t value_n)
 {
     std::size_t n = code_n - ((code_n != 0) & (code[code_n - (code_n != 0)] == '\r'));
     std::memcpy(code_line, code, 16);
@@ -115,4 +129,9 @@ inline void hold_short_pair(const char *code, std::size_t code_n, const char *va
     std::memcpy(value_line, value, 32);
     value_line[n] = '\n';
     value_line[n + 1] = '\0';
+    w.held = w.next;
 }
+
+// Copies the line from in_buf + from through the LF at lf into a line
+// buffer, as read_line reads it.
+void take_line(char *buffer, std::size_t from, std::size_t lf);
