@@ -159,34 +159,37 @@ __attribute__((destructor)) void report()
 
 } // namespace
 
+namespace {
+
+// read on descriptor 0 (which 0) or write on descriptor 1 (which 1), as
+// the mode has it; every other call is passed on as it is.
+template <class Buffer, class Real>
+ssize_t faulty(int which, Real real, int fd, Buffer buf, size_t n)
+{
+    if (fd != which || mode == none)
+        return real(fd, buf, n);
+    calls[which]++;
+    ssize_t k = decide(which, n);
+    if (k < 0)
+        return -1;
+    ssize_t r = real(fd, buf, static_cast<size_t>(k));
+    if (r > 0)
+        moved[which] += static_cast<std::uint64_t>(r);
+    return r;
+}
+
+} // namespace
+
 extern "C" ssize_t read(int fd, void *buf, size_t n)
 {
     setup();
-    if (fd != 0 || mode == none)
-        return real_read(fd, buf, n);
-    calls[0]++;
-    ssize_t k = decide(0, n);
-    if (k < 0)
-        return -1;
-    ssize_t r = real_read(fd, buf, static_cast<size_t>(k));
-    if (r > 0)
-        moved[0] += static_cast<std::uint64_t>(r);
-    return r;
+    return faulty(0, real_read, fd, buf, n);
 }
 
 extern "C" ssize_t write(int fd, const void *buf, size_t n)
 {
     setup();
-    if (fd != 1 || mode == none)
-        return real_write(fd, buf, n);
-    calls[1]++;
-    ssize_t k = decide(1, n);
-    if (k < 0)
-        return -1;
-    ssize_t r = real_write(fd, buf, static_cast<size_t>(k));
-    if (r > 0)
-        moved[1] += static_cast<std::uint64_t>(r);
-    return r;
+    return faulty(1, real_write, fd, buf, n);
 }
 
 extern "C" int close(int fd)
