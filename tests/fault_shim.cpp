@@ -77,24 +77,18 @@ void setup()
     const char *m = getenv("DXFINTS_FAULT");
     if (m == nullptr)
         return;
-    if (std::strcmp(m, "one-byte") == 0)
-        mode = one_byte;
-    else if (std::strcmp(m, "short") == 0)
-        mode = short_count;
-    else if (std::strcmp(m, "eintr") == 0)
-        mode = eintr;
-    else if (std::strcmp(m, "eagain") == 0)
-        mode = eagain;
-    else if (std::strncmp(m, "eio:", 4) == 0)
+    const struct {
+        const char *name;
+        Mode mode;
+    } modes[] = {{"one-byte", one_byte}, {"short", short_count}, {"eintr", eintr}, {"eagain", eagain},
+                 {"zero", zero}, {"close-eio", close_eio}, {"count", count}};
+    for (const auto &named : modes)
+        if (std::strcmp(m, named.name) == 0)
+            mode = named.mode;
+    if (std::strncmp(m, "eio:", 4) == 0)
         mode = eio, limit = std::strtoull(m + 4, nullptr, 10);
     else if (std::strncmp(m, "enospc:", 7) == 0)
         mode = enospc, limit = std::strtoull(m + 7, nullptr, 10);
-    else if (std::strcmp(m, "zero") == 0)
-        mode = zero;
-    else if (std::strcmp(m, "close-eio") == 0)
-        mode = close_eio;
-    else if (std::strcmp(m, "count") == 0)
-        mode = count;
 }
 
 // How much of n this call moves, or -1 with errno set for a failure.
