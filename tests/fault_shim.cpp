@@ -77,24 +77,18 @@ void setup()
     const char *m = getenv("DXFINTS_FAULT");
     if (m == nullptr)
         return;
-    if (std::strcmp(m, "one-byte") == 0)
-        mode = one_byte;
-    else if (std::strcmp(m, "short") == 0)
-        mode = short_count;
-    else if (std::strcmp(m, "eintr") == 0)
-        mode = eintr;
-    else if (std::strcmp(m, "eagain") == 0)
-        mode = eagain;
-    else if (std::strncmp(m, "eio:", 4) == 0)
+    const struct {
+        const char *name;
+        Mode mode;
+    } modes[] = {{"one-byte", one_byte}, {"short", short_count}, {"eintr", eintr}, {"eagain", eagain},
+                 {"zero", zero}, {"close-eio", close_eio}, {"count", count}};
+    for (const auto &named : modes)
+        if (std::strcmp(m, named.name) == 0)
+            mode = named.mode;
+    if (std::strncmp(m, "eio:", 4) == 0)
         mode = eio, limit = std::strtoull(m + 4, nullptr, 10);
     else if (std::strncmp(m, "enospc:", 7) == 0)
         mode = enospc, limit = std::strtoull(m + 7, nullptr, 10);
-    else if (std::strcmp(m, "zero") == 0)
-        mode = zero;
-    else if (std::strcmp(m, "close-eio") == 0)
-        mode = close_eio;
-    else if (std::strcmp(m, "count") == 0)
-        mode = count;
 }
 
 // How much of n this call moves, or -1 with errno set for a failure.
@@ -159,34 +153,37 @@ __attribute__((destructor)) void report()
 
 } // namespace
 
+namespace {
+
+// read on descriptor 0 (which 0) or write on descriptor 1 (which 1), as
+// the mode has it; every other call is passed on as it is.
+template <class Buffer, class Real>
+ssize_t faulty(int which, Real real, int fd, Buffer buf, size_t n)
+{
+    if (fd != which || mode == none)
+        return real(fd, buf, n);
+    calls[which]++;
+    ssize_t k = decide(which, n);
+    if (k < 0)
+        return -1;
+    ssize_t r = real(fd, buf, static_cast<size_t>(k));
+    if (r > 0)
+        moved[which] += static_cast<std::uint64_t>(r);
+    return r;
+}
+
+} // namespace
+
 extern "C" ssize_t read(int fd, void *buf, size_t n)
 {
     setup();
-    if (fd != 0 || mode == none)
-        return real_read(fd, buf, n);
-    calls[0]++;
-    ssize_t k = decide(0, n);
-    if (k < 0)
-        return -1;
-    ssize_t r = real_read(fd, buf, static_cast<size_t>(k));
-    if (r > 0)
-        moved[0] += static_cast<std::uint64_t>(r);
-    return r;
+    return faulty(0, real_read, fd, buf, n);
 }
 
 extern "C" ssize_t write(int fd, const void *buf, size_t n)
 {
     setup();
-    if (fd != 1 || mode == none)
-        return real_write(fd, buf, n);
-    calls[1]++;
-    ssize_t k = decide(1, n);
-    if (k < 0)
-        return -1;
-    ssize_t r = real_write(fd, buf, static_cast<size_t>(k));
-    if (r > 0)
-        moved[1] += static_cast<std::uint64_t>(r);
-    return r;
+    return faulty(1, real_write, fd, buf, n);
 }
 
 extern "C" int close(int fd)

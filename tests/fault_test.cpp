@@ -5,7 +5,6 @@
 // input is a file; dxfsection's output is also a pipe, where its section
 // goes out by splice, and a pipe where splice is refused and it writes.
 
-#include "memfd.h"
 #include "program.h"
 
 #include <cstdio>
@@ -28,12 +27,7 @@ std::vector<Input> inputs()
         many += a_record;
     many += "0\nENDSEC\n";
     in.push_back({"12000 records over several reads and writes", many});
-    std::string crlf = std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n" + std::string(5000, '7') + "\n10\n1e3\n0\nENDSEC\n";
-    std::string::size_type at = 0;
-    while ((at = crlf.find('\n', at)) != std::string::npos) {
-        crlf.insert(at, "\r");
-        at += 2;
-    }
+    std::string crlf = with_crlf(std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n" + std::string(5000, '7') + "\n10\n1e3\n0\nENDSEC\n");
     in.push_back({"CR LF and a long line", crlf});
     for (const char *name : {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf",
                              "corpus/librecad-elk37.whole.dxf"}) {
@@ -65,20 +59,20 @@ Faulty run_with_fault(const Program &program, const std::string &input, const st
     close(count_fd);
     int in = memfd_with(input);
     Faulty f;
-    Options o{in, -1, false, 60,
-              {{"LD_PRELOAD", DXFINTS_FAULT_SHIM},
-               {"DXFINTS_FAULT", fault},
-               {"DXFINTS_FAULT_COUNT", count_path},
-               {"ASAN_OPTIONS", "verify_asan_link_order=0"}},
-              program};
+    Options o = Options()
+                    .in(in)
+                    .as(program)
+                    .with_env("LD_PRELOAD", DXFINTS_FAULT_SHIM)
+                    .with_env("DXFINTS_FAULT", fault)
+                    .with_env("DXFINTS_FAULT_COUNT", count_path)
+                    .with_env("ASAN_OPTIONS", "verify_asan_link_order=0");
     if (to == Out::pipe_without_splice)
-        o.env.push_back({"DXFINTS_SPLICE", "refuse"});
+        o.with_env("DXFINTS_SPLICE", "refuse");
     if (to == Out::file) {
         f.outcome = run(o, &f.out);
     } else {
         PipeReader reader;
-        o.out = reader.write_end;
-        f.outcome = run(o);
+        f.outcome = run(o.out(reader.write_end));
         f.out = reader.finish();
     }
     close(in);
@@ -98,7 +92,7 @@ std::string clean_output(const Program &program, const std::string &input, off_t
 {
     int in = memfd_with(input);
     std::string out;
-    Outcome o = run({in, -1, false, 60, {}, program}, &out);
+    Outcome o = run(Options().in(in).as(program), &out);
     if (read_to)
         *read_to = lseek(in, 0, SEEK_CUR);
     close(in);
@@ -106,14 +100,13 @@ std::string clean_output(const Program &program, const std::string &input, off_t
     return out;
 }
 
-class Faults : public ::testing::TestWithParam<Program> {
+class Faults : public EachProgram {
 protected:
-    std::string message(const std::string &text) const { return std::string(GetParam().name) + ": " + text + "\n"; }
     // The outputs each run is made with: dxfsection's splice is tried
     // only into a pipe.
     std::vector<Out> outs() const
     {
-        if (std::string(GetParam().name) == "dxfsection")
+        if (cuts())
             return {Out::file, Out::pipe, Out::pipe_without_splice};
         return {Out::file};
     }
@@ -191,7 +184,9 @@ TEST_P(Faults, AWriteErrorStopsWithAPrefix)
 
 // A write that moves nothing without an error, and an error that comes
 // only when the output is closed, are failures like any other: neither
-// may spin nor pass for success.
+// may pass for success, and a program that spun on the writes of nothing
+// would be killed at the run's limit, a minute, far from the milliseconds
+// a run takes.
 TEST_P(Faults, AWriteOfNothingAndAFailedCloseAreFailures)
 {
     for (const Input &input : inputs()) {
@@ -202,7 +197,6 @@ TEST_P(Faults, AWriteOfNothingAndAFailedCloseAreFailures)
             EXPECT_EQ(z.outcome.status, 1) << where;
             EXPECT_EQ(z.outcome.err, message("cannot write standard output: No space left on device")) << where;
             EXPECT_EQ(z.out, "") << where;
-            EXPECT_LT(z.outcome.seconds, 10.0) << where;
             Faulty c = run_with_fault(GetParam(), input.text, "close-eio", to);
             EXPECT_EQ(c.outcome.status, 1) << where;
             EXPECT_EQ(c.outcome.err, message("cannot write standard output: Input/output error")) << where;
@@ -226,8 +220,7 @@ TEST_P(Faults, WritesInFullBuffersFromAFile)
     EXPECT_TRUE(f.out == want);
     EXPECT_EQ(f.outcome.status, 0);
     EXPECT_GE(f.reads, input.size() / (128 * 1024));
-    bool cuts = std::string(GetParam().name) == "dxfsection";
-    EXPECT_LE(f.writes, (cuts ? f.reads : want.size() / (128 * 1024)) + 2) << "reads " << f.reads;
+    EXPECT_LE(f.writes, (cuts() ? f.reads : want.size() / (128 * 1024)) + 2) << "reads " << f.reads;
 }
 
 // A pipe on either side is grown to fit the block, with what it already
@@ -254,21 +247,14 @@ TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
         // Already in the pipe when the program starts.
         ASSERT_EQ(write(in[1], head.data(), head.size()), static_cast<ssize_t>(head.size()));
         std::thread feeder([&] {
-            std::size_t done = head.size();
-            while (done < input.size()) {
-                ssize_t n = write(in[1], input.data() + done, input.size() - done);
-                if (n <= 0)
-                    break;
-                done += static_cast<std::size_t>(n);
-            }
+            write_all(in[1], input.data() + head.size(), input.size() - head.size());
             close(in[1]);
         });
         PipeReader reader;
-        Options o{in[0], reader.write_end, false, 60, {{"ASAN_OPTIONS", "verify_asan_link_order=0"}}, GetParam()};
-        if (refuse) {
-            o.env.push_back({"LD_PRELOAD", DXFINTS_FAULT_SHIM});
-            o.env.push_back({"DXFINTS_PIPE_SIZE", "refuse"});
-        }
+        Options o = Options().in(in[0]).out(reader.write_end).as(GetParam()).with_env("ASAN_OPTIONS",
+                                                                                   "verify_asan_link_order=0");
+        if (refuse)
+            o.with_env("LD_PRELOAD", DXFINTS_FAULT_SHIM).with_env("DXFINTS_PIPE_SIZE", "refuse");
         Outcome r = run(o);
         int in_size = fcntl(in[0], F_GETPIPE_SZ);
         int out_size = fcntl(reader.write_end, F_GETPIPE_SZ);
@@ -291,7 +277,6 @@ TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
         GTEST_SKIP() << "this kernel refuses a pipe of 1 MiB here: only the refusal was tried";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, ::testing::Values(dxfints_program, dxfsection_program),
-                         [](const ::testing::TestParamInfo<Program> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, both_programs, program_name);
 
 } // namespace

@@ -2,7 +2,6 @@
 // and descriptors that fail: what the shared reader and writer promise
 // holds for each.
 
-#include "memfd.h"
 #include "program.h"
 
 #include <chrono>
@@ -30,26 +29,13 @@ std::string endless_records()
     return chunk;
 }
 
-class Io : public ::testing::TestWithParam<Program> {
+class Io : public EachProgram {
 protected:
-    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
-
-    const Program &program() const { return GetParam(); }
-    bool cuts() const { return std::strcmp(GetParam().name, "dxfsection") == 0; }
-
     // What the program writes for input: dxfints's records, or dxfsection's cut.
     std::string want(const std::string &input, const std::string &records) const
     {
         return cuts() ? cut_of(input) : records;
     }
-
-    Outcome run_it(Options o, std::string *out = nullptr) const
-    {
-        o.program = GetParam();
-        return run(o, out);
-    }
-
-    std::string message(const std::string &text) const { return std::string(program().name) + ": " + text + "\n"; }
 };
 
 TEST_P(Io, ReadsAPipeInSmallPiecesAndNonBlocking)
@@ -63,7 +49,7 @@ TEST_P(Io, ReadsAPipeInSmallPiecesAndNonBlocking)
         if (nonblocking)
             fcntl(f.read_end, F_SETFL, fcntl(f.read_end, F_GETFL) | O_NONBLOCK);
         std::string out;
-        Outcome r = run_it({f.read_end}, &out);
+        Outcome r = run_it(Options().in(f.read_end), &out);
         EXPECT_EQ(out, want(text, worked_records)) << "non-blocking " << nonblocking;
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
@@ -72,21 +58,24 @@ TEST_P(Io, ReadsAPipeInSmallPiecesAndNonBlocking)
 
 // Nothing after the ENDSEC pair is read: the program does not wait for a
 // pipe that stays open, and leaves a file's offset just past that pair.
+// The pipe here has no end until the test is done with it: a program that
+// read on would wait until killed at the run's limit, which is thousands
+// of times the run's real time, so that no load on the machine reaches it.
 TEST_P(Io, StopsReadingAtEndsec)
 {
     Feeder f({worked_example}, 0, false, true);
     std::string out;
-    Outcome r = run_it({f.read_end, -1, false, 4}, &out);
+    Outcome r = run_it(Options().in(f.read_end).within(30), &out);
     EXPECT_EQ(out, want(worked_example, worked_records));
     EXPECT_EQ(r.status, 0);
-    EXPECT_LT(r.seconds, 2.0);
+    EXPECT_EQ(r.signal, 0);
 
     for (std::string ending : {"\n", "\r\n"}) {
         std::string head = std::string(lead) + a_record;
         std::string rest = "0\nLINE\n" + std::string(300000, 'x') + "\n";
         std::string section = head + "0\nENDSEC" + ending;
         int in = memfd_with(section + rest);
-        Outcome s = run_it({in});
+        Outcome s = run_it(Options().in(in));
         EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<off_t>(section.size()));
         EXPECT_EQ(contents_of(in).substr(section.size()), rest);
         EXPECT_EQ(s.status, 0);
@@ -95,25 +84,32 @@ TEST_P(Io, StopsReadingAtEndsec)
 }
 
 // A slow producer's input comes out as it arrives, not when the input
-// ends.
+// ends: the rest of the input is sent only once the output of the first
+// piece has come. The wait for it is bounded far from the milliseconds it
+// takes (a program that waits for more input first would hang there), so
+// that no load on the machine can make a working program miss it.
 TEST_P(Io, WritesWhatItHasBeforeWaitingForMore)
 {
-    int outp[2];
+    int inp[2], outp[2];
+    ASSERT_EQ(pipe2(inp, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
     std::string first_piece = std::string(lead) + a_record + "0\nLINE\n";
-    Feeder f({first_piece, std::string("8\nL\n62\n1\n10\n7\n0\nENDSEC\n")}, 3000);
     std::string first;
-    std::thread reader([&] {
+    std::thread producer([&] {
+        write_all(inp[1], first_piece);
         char buf[4096];
         pollfd p{outp[0], POLLIN, 0};
-        if (poll(&p, 1, 2500) == 1) {
+        if (poll(&p, 1, 20000) == 1) {
             ssize_t n = read(outp[0], buf, sizeof buf);
             if (n > 0)
                 first.assign(buf, static_cast<std::size_t>(n));
         }
+        write_all(inp[1], "8\nL\n62\n1\n10\n7\n0\nENDSEC\n");
+        close(inp[1]);
     });
-    Outcome r = run_it({f.read_end, outp[1]});
-    reader.join();
+    Outcome r = run_it(Options().in(inp[0]).out(outp[1]));
+    producer.join();
+    close(inp[0]);
     close(outp[0]);
     close(outp[1]);
     EXPECT_EQ(first, want(first_piece, "1, 1, -2, 0,\r\n"));
@@ -121,17 +117,19 @@ TEST_P(Io, WritesWhatItHasBeforeWaitingForMore)
 }
 
 // A failing output stops the run at once with status 1; a reader that went
-// away ends it quietly.
+// away ends it quietly. From the endless pipe a program that went on would
+// run until killed at the run's limit, which is far above the few
+// milliseconds a run takes, so that no load on the machine can reach it;
+// from a file, it would read on past what it had written.
 TEST_P(Io, StopsPromptlyWhenTheOutputFails)
 {
     int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     {
         Feeder f({std::string(lead), endless_records()}, 0, true);
-        Outcome r = run_it({f.read_end, full, false, 10});
+        Outcome r = run_it(Options().in(f.read_end).out(full).within(30));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, message("cannot write standard output: No space left on device"));
-        EXPECT_LT(r.seconds, 1.0);
     }
     close(full);
 
@@ -152,8 +150,9 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
                 }
                 close(outp[0]);
             });
-            Outcome r = run_it({from_file ? file : f.read_end, outp[1], ignore, 10});
+            Outcome r = run_it(Options().in(from_file ? file : f.read_end).out(outp[1]).ignoring_sigpipe(ignore).within(30));
             close(outp[1]);
+            off_t read_to = lseek(file, 0, SEEK_CUR);
             close(file);
             reader.join();
             std::string where = from_file ? "from a file" : "from a pipe";
@@ -162,7 +161,9 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
             else
                 EXPECT_EQ(r.signal, SIGPIPE) << where;
             EXPECT_EQ(r.err, "") << where;
-            EXPECT_LT(r.seconds, 2.0) << where;
+            if (from_file) {
+                EXPECT_LT(read_to, static_cast<off_t>(big.size()) / 2) << where;
+            }
         }
     }
 }
@@ -172,9 +173,7 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
 TEST_P(Io, ReportsAClosedOutput)
 {
     int in = memfd_with(worked_example);
-    Options o{in};
-    o.close_out = true;
-    Outcome r = run_it(o);
+    Outcome r = run_it(Options().in(in).out_closed());
     close(in);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, message("cannot write standard output: Bad file descriptor"));
@@ -195,13 +194,10 @@ TEST_P(Io, WaitsOnAFullNonBlockingOutput)
     fcntl(outp[1], F_SETFL, fcntl(outp[1], F_GETFL) | O_NONBLOCK);
     std::string got;
     std::thread reader([&] {
-        char buf[4096];
-        ssize_t n;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        while ((n = read(outp[0], buf, sizeof buf)) > 0)
-            got.append(buf, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the pipe fills meanwhile
+        got = contents_of(outp[0]);
     });
-    Outcome r = run_it({in, outp[1]});
+    Outcome r = run_it(Options().in(in).out(outp[1]));
     close(outp[1]);
     reader.join();
     close(outp[0]);
@@ -216,13 +212,13 @@ TEST_P(Io, ReportsAnInputThatCannotBeRead)
 {
     int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string out;
-    Outcome r = run_it({dir}, &out);
+    Outcome r = run_it(Options().in(dir), &out);
     close(dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, message("cannot read standard input: Is a directory"));
     EXPECT_EQ(out, "");
 
-    r = run_it({-1}, &out);
+    r = run_it(Options().in(-1), &out);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, message("cannot read standard input: Bad file descriptor"));
     EXPECT_EQ(out, "");
@@ -240,7 +236,7 @@ TEST_P(Io, ReportsABinaryDrawing)
             pieces.push_back(text.substr(i, piecewise ? 3 : text.size()));
         Feeder f(pieces, piecewise ? 5 : 0);
         std::string out;
-        Outcome r = run_it({f.read_end}, &out);
+        Outcome r = run_it(Options().in(f.read_end), &out);
         EXPECT_EQ(out, "");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, message("standard input is a binary DXF drawing; only ASCII DXF is read"));
@@ -248,7 +244,7 @@ TEST_P(Io, ReportsABinaryDrawing)
     // Not at the start of the input, or one byte off: an ASCII text.
     for (std::string text : {std::string(worked_example) + sentinel, "9999\n" + sentinel.substr(4)}) {
         int in = memfd_with(text);
-        Outcome r = run_it({in});
+        Outcome r = run_it(Options().in(in));
         close(in);
         EXPECT_EQ(r.err.find("binary"), std::string::npos) << r.err;
     }
@@ -262,7 +258,7 @@ TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
 
     int file = memfd_with(input);
     std::string out;
-    Outcome f = run_it({file}, &out);
+    Outcome f = run_it(Options().in(file), &out);
     close(file);
     EXPECT_EQ(out, want(input.substr(0, input.find('\x1a')), "0, 8,\r\n"));
     EXPECT_EQ(f.status, cuts() ? 1 : 0); // the cut's section has no end
@@ -270,14 +266,13 @@ TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
     int master = -1;
     int slave = raw_terminal_with(input, &master);
     ASSERT_GE(slave, 0);
-    Outcome r = run_it({slave, -1, false, 5}, &out);
+    Outcome r = run_it(Options().in(slave).within(5), &out);
     close(slave);
     close(master);
     EXPECT_EQ(out, want(input, "0, 8, 5,\r\n"));
     EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Io, ::testing::Values(dxfints_program, dxfsection_program),
-                         [](const ::testing::TestParamInfo<Program> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Io, both_programs, program_name);
 
 } // namespace

@@ -8,11 +8,7 @@
 #   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY [sanitized]
 set -u
 src=$1 dxfints=$2 dxfsection=$3 sanitized=${4:-}
-fail=0 skipped=0
-bad() { echo "FAIL: $*"; fail=1; }
-without() { # TOOL WHAT: WHAT cannot be checked here
-  if [ "${CI:-}" = true ]; then bad "$2 needs $1, which CI installs"; else echo "skipped: $2, without $1"; skipped=1; fi
-}
+. "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 version=$(sed -n 's/^project(dxfints VERSION \([^ )]*\).*/\1/p' "$src/CMakeLists.txt")
@@ -103,15 +99,18 @@ expect dxfints 1 "dxfints: standard input is standard output" 'cp "$part" "$same
 expect dxfints 0 "" '"$dxfints" --help < /dev/null'
 expect dxfints 0 "" '"$dxfints" --version < /dev/null'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" --help > /dev/full'
-# Arguments with a terminal for standard input: script(1) gives it one, at
-# its end at once, and the note goes out on descriptor 3.
-if command -v script > /dev/null; then
-  expect dxfints 0 "dxfints: reading standard input; arguments are ignored (dxfints < FILE)" \
-    'script -qec "\"\$dxfints\" drawing.dxf 2>&3 > /dev/null" /dev/null 3>&2 < /dev/null > /dev/null'
-else
-  without script "the note on arguments at a terminal"
-  unprovoked+=("dxfints: reading standard input; arguments are ignored (dxfints < *)")
-fi
+# "PROGRAM drawing.dxf" with a terminal for standard input: script(1)
+# gives it one, at its end at once, and the note goes out on descriptor 3.
+at_a_terminal() { # PROGRAM STATUS NOTE PATTERN: the note it gives there, PATTERN as its page lists it
+  if command -v script > /dev/null; then
+    expect "$1" "$2" "$3" "script -qec \"\\\"\\\$$1\\\" drawing.dxf 2>&3 > /dev/null\" /dev/null 3>&2 < /dev/null > /dev/null"
+  else
+    without script "$1's note at a terminal"
+    unprovoked+=("$4")
+  fi
+}
+at_a_terminal dxfints 0 "dxfints: reading standard input; arguments are ignored (dxfints < FILE)" \
+  "dxfints: reading standard input; arguments are ignored (dxfints < *)"
 if [ -z "$sanitized" ]; then
   # One record of three million values, in 64 MiB of address space.
   expect dxfints 1 "dxfints: out of memory" "ulimit -v 65536; awk 'BEGIN { print \"999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | \"\$dxfints\""
@@ -137,12 +136,8 @@ expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" -x < /dev/null'
 expect dxfsection 2 "dxfsection: unknown option " '"$dxfsection" --entities < /dev/null'
 expect dxfsection 2 "dxfsection: more than one section name" '"$dxfsection" TABLES ENTITIES < /dev/null'
 expect dxfsection 2 "dxfsection: --list takes no section name" '"$dxfsection" --list TABLES < /dev/null'
-if command -v script > /dev/null; then
-  expect dxfsection 1 "dxfsection: reading the drawing from standard input; 'drawing.dxf' is the name of the section to write (dxfsection NAME < FILE)" \
-    'script -qec "\"\$dxfsection\" drawing.dxf 2>&3 > /dev/null" /dev/null 3>&2 < /dev/null > /dev/null'
-else
-  unprovoked+=("dxfsection: reading the drawing from standard input; '*' is the name of the section to write (dxfsection * < *)")
-fi
+at_a_terminal dxfsection 1 "dxfsection: reading the drawing from standard input; 'drawing.dxf' is the name of the section to write (dxfsection NAME < FILE)" \
+  "dxfsection: reading the drawing from standard input; '*' is the name of the section to write (dxfsection * < *)"
 
 # Every message a page lists was said above, and every message said is listed.
 patterns=$( (page_messages dxfints; page_messages dxfsection) )
@@ -183,5 +178,4 @@ for prog in dxfints dxfsection; do
 done
 
 [ $fail = 0 ] && echo "man pages: render clean; messages, statuses and options match the programs"
-[ $fail = 0 ] && [ $skipped = 1 ] && exit 77
-exit $fail
+finish

@@ -17,11 +17,7 @@ set -u
 src=$1 build=$2 version=$3 sanitized=${4:-}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-fail=0 skipped=0
-bad() { echo "FAIL: $*"; fail=1; }
-without() { # TOOL WHAT: WHAT cannot be checked here
-  if [ "${CI:-}" = true ]; then bad "$2 needs $1, which CI installs"; else echo "skipped: $2, without $1"; skipped=1; fi
-}
+. "$(dirname "$0")/lib.sh"
 arch=$(dpkg --print-architecture)
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; } # VARIABLE: as BUILD_DIR has it
 
@@ -120,5 +116,4 @@ fi
 "$out/root/usr/bin/dxfsection" < "$src/examples/shapes-whole.dxf" | "$out/root/usr/bin/dxfints" | cmp -s - "$src/examples/shapes.expected" ||
   bad "the packaged dxfsection"
 [ $fail = 0 ] && echo "package $(basename "$deb"), Depends: $depends"
-[ $fail = 0 ] && [ $skipped = 1 ] && exit 77
-exit $fail
+finish

@@ -1,4 +1,4 @@
-#include "memfd.h"
+#include "fixtures.h"
 #include "pair_input.h"
 
 #include <gtest/gtest.h>

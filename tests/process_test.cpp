@@ -1,7 +1,6 @@
 // The built programs on the drawings beside the repository, both command
 // lines, dxfsection's reports, and gigabytes through a pipe.
 
-#include "memfd.h"
 #include "program.h"
 
 #include <algorithm>
@@ -45,7 +44,7 @@ TEST_P(Drawings, ConvertsEveryDrawingExactly)
         std::string base = dir + "/" + name.substr(0, name.size() - 4);
         int in = open((base + ".dxf").c_str(), O_RDONLY | O_CLOEXEC);
         std::string out;
-        Outcome r = run({in}, &out);
+        Outcome r = run(Options().in(in), &out);
         close(in);
         EXPECT_EQ(out, file_text(base + ".expected")) << base;
         EXPECT_EQ(r.status, 0) << base;
@@ -116,7 +115,7 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
             in = memfd_with(drawing);
         }
         std::string out;
-        Outcome r = run({in, -1, false, 10, {}, dxfsection_program, c.args}, &out);
+        Outcome r = run(Options().in(in).within(10).as(dxfsection_program).args(c.args), &out);
         close(in);
         if (master >= 0)
             close(master);
@@ -179,7 +178,7 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
         int full = c.full ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
         Program bare{"dxfints", DXFINTS_BINARY, nullptr}; // no argument at all
         std::string out;
-        Outcome r = run({in, full, false, 10, {}, c.args.empty() ? bare : dxfints_program, c.args}, &out);
+        Outcome r = run(Options().in(in).out(full).within(10).as(c.args.empty() ? bare : dxfints_program).args(c.args), &out);
         close(in);
         if (master >= 0)
             close(master);
@@ -202,22 +201,22 @@ TEST(Dxfsection, CutsOneSectionAfterAnotherFromOneFile)
     ASSERT_FALSE(whole.empty());
     int in = memfd_with(whole);
     std::string tables, entities;
-    Outcome t = run({in, -1, false, 10, {}, dxfsection_program, {"TABLES"}}, &tables);
-    Outcome e = run({in, -1, false, 10, {}, dxfsection_program}, &entities);
+    Outcome t = run(Options().in(in).within(10).as(dxfsection_program).args({"TABLES"}), &tables);
+    Outcome e = run(Options().in(in).within(10).as(dxfsection_program), &entities);
     close(in);
     EXPECT_EQ(t.status, 0);
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(tables.find("999\ndxfsection TABLES\n"), 0u);
     int cut = memfd_with(entities);
     std::string records;
-    run({cut}, &records);
+    run(Options().in(cut), &records);
     close(cut);
     EXPECT_EQ(records, file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes.expected"));
 
     // --list, by contrast, reads to the end: every section is named.
     int again = memfd_with(whole);
     std::string names;
-    run({again, -1, false, 10, {}, dxfsection_program, {"--list"}}, &names);
+    run(Options().in(again).within(10).as(dxfsection_program).args({"--list"}), &names);
     EXPECT_EQ(lseek(again, 0, SEEK_CUR), static_cast<off_t>(whole.size()));
     EXPECT_EQ(names, "HEADER\nTABLES\nENTITIES\n");
     close(again);
@@ -239,7 +238,7 @@ TEST(Dxfsection, PassesOverAByteOrderMarkHoweverItArrives)
         for (const char *arg : {"HEADER", "--list"}) {
             Feeder f(pieces, piecewise ? 20 : 0);
             std::string out;
-            Outcome r = run({f.read_end, -1, false, 10, {}, dxfsection_program, {arg}}, &out);
+            Outcome r = run(Options().in(f.read_end).within(10).as(dxfsection_program).args({arg}), &out);
             EXPECT_EQ(r.status, 0) << arg << (piecewise ? ", a byte at a time" : "");
             EXPECT_EQ(out, std::string(arg) == "HEADER" ? "999\ndxfsection HEADER\n" + header + "0\nEOF\n"
                                                         : "HEADER\nTABLES\nENTITIES\n")
@@ -255,7 +254,7 @@ TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
     std::string input = std::string(lead) + a_record;
     int in = memfd_with(input);
     std::string out;
-    Outcome r = run({in, -1, false, 10, {}, dxfsection_program}, &out);
+    Outcome r = run(Options().in(in).within(10).as(dxfsection_program), &out);
     close(in);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dxfsection: standard input ends inside the ENTITIES section\n");
@@ -291,7 +290,7 @@ TEST(BothPrograms, RefuseToReadWhatTheyWrite)
         // The same file, opened again: one inode, a description of its own.
         int out = open(("/proc/self/fd/" + std::to_string(in)).c_str(), c.flags | O_CLOEXEC);
         ASSERT_GE(out, 0) << what;
-        Outcome r = run({in, out, false, 10, {}, *c.program});
+        Outcome r = run(Options().in(in).out(out).within(10).as(*c.program));
         close(out);
         EXPECT_EQ(r.status, c.status) << what;
         EXPECT_EQ(r.err, c.err) << what;
@@ -320,18 +319,10 @@ TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
         if (pipe2(inp, O_CLOEXEC) != 0 || pipe2(outp, O_CLOEXEC) != 0)
             abort();
         std::thread writer([&] {
-            auto put = [&](const std::string &s) {
-                for (std::size_t done = 0; done < s.size();) {
-                    ssize_t k = write(inp[1], s.data() + done, s.size() - done);
-                    if (k <= 0)
-                        return;
-                    done += static_cast<std::size_t>(k);
-                }
-            };
-            put(lead);
-            for (std::uint64_t i = 0; i < n; i++)
-                put(chunk);
-            put("0\nENDSEC\n");
+            bool written = write_all(inp[1], lead);
+            for (std::uint64_t i = 0; written && i < n; i++)
+                written = write_all(inp[1], chunk);
+            write_all(inp[1], "0\nENDSEC\n");
             close(inp[1]);
         });
         std::thread reader([&] {
@@ -341,7 +332,7 @@ TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
             while ((k = read(outp[0], buf, sizeof buf)) > 0)
                 *lines += static_cast<std::uint64_t>(std::count(buf, buf + k, '\n'));
         });
-        Outcome o = run({inp[0], outp[1], false, 600});
+        Outcome o = run(Options().in(inp[0]).out(outp[1]).within(600));
         close(outp[1]);
         close(inp[0]);
         writer.join();

@@ -3,12 +3,14 @@
 // standard error.
 #pragma once
 
-#include "memfd.h"
+#include "fixtures.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/resource.h>
@@ -40,41 +42,84 @@ inline void PrintTo(const Program &p, std::ostream *os)
 inline const Program dxfints_program{"dxfints", DXFINTS_BINARY, "ignored-argument"};
 inline const Program dxfsection_program{"dxfsection", DXFSECTION_BINARY, nullptr};
 
+// How a program is run, set by name:
+//   run(Options().in(fd).within(10).as(dxfsection_program).args({"TABLES"}), &out)
 struct Options {
-    int in = -1;                 // standard input, or -1 for none (closed)
-    int out = -1;                // standard output, or -1 for a memfd kept in out_text
-    bool ignore_sigpipe = false; // start the program with SIGPIPE ignored
-    double limit = 60;           // seconds before it is killed as hung
-    std::vector<std::pair<std::string, std::string>> env = {}; // added to its environment
+    int input = -1;               // standard input, or -1 for none (closed)
+    int output = -1;              // standard output, or -1 for a memfd kept in out_text
+    bool output_closed = false;   // started with standard output closed
+    bool sigpipe_ignored = false; // started with SIGPIPE ignored
+    double limit = 60;            // seconds before it is killed as hung
+    std::vector<std::pair<std::string, std::string>> env; // added to its environment
     Program program = dxfints_program;
-    std::vector<const char *> args = {}; // instead of the program's own argument, when given
-    bool close_out = false;              // start it with standard output closed
+    std::vector<const char *> arguments; // instead of the program's own argument, when given
+
+    Options &in(int fd)
+    {
+        input = fd;
+        return *this;
+    }
+    Options &out(int fd)
+    {
+        output = fd;
+        return *this;
+    }
+    Options &out_closed()
+    {
+        output_closed = true;
+        return *this;
+    }
+    Options &ignoring_sigpipe(bool ignored = true)
+    {
+        sigpipe_ignored = ignored;
+        return *this;
+    }
+    Options &within(double seconds)
+    {
+        limit = seconds;
+        return *this;
+    }
+    Options &with_env(const std::string &name, const std::string &value)
+    {
+        env.emplace_back(name, value);
+        return *this;
+    }
+    Options &as(const Program &p)
+    {
+        program = p;
+        return *this;
+    }
+    Options &args(std::vector<const char *> a)
+    {
+        arguments = std::move(a);
+        return *this;
+    }
 };
 
 inline Outcome run(const Options &o, std::string *out_text = nullptr)
 {
     using Clock = std::chrono::steady_clock;
-    int out = o.out >= 0 ? o.out : memfd_with("");
+    int out = o.output >= 0 ? o.output : memfd_with("");
     int err = memfd_with("");
     auto start = Clock::now();
     // Made before the fork: the child of a threaded test allocates nothing.
     std::vector<char *> argv{const_cast<char *>(o.program.name)};
-    if (!o.args.empty())
-        for (const char *a : o.args)
+    if (!o.arguments.empty())
+        for (const char *a : o.arguments)
             argv.push_back(const_cast<char *>(a));
     else if (o.program.arg != nullptr)
         argv.push_back(const_cast<char *>(o.program.arg));
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        signal(SIGPIPE, o.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        signal(SIGPIPE, o.sigpipe_ignored ? SIG_IGN : SIG_DFL);
         for (auto &[name, value] : o.env)
             setenv(name.c_str(), value.c_str(), 1);
-        if (o.in >= 0)
-            dup2(o.in, 0);
+        if (o.input >= 0)
+            dup2(o.input, 0);
         else
             close(0);
-        if (o.close_out)
+        if (o.output_closed)
             close(1);
         else
             dup2(out, 1);
@@ -104,21 +149,12 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
         r.signal = WTERMSIG(ws);
     r.err = contents_of(err);
     close(err);
-    if (o.out < 0) {
+    if (o.output < 0) {
         if (out_text)
             *out_text = contents_of(out);
         close(out);
     }
     return r;
-}
-
-inline std::string file_text(const std::string &path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string s = fd >= 0 ? contents_of(fd) : std::string();
-    if (fd >= 0)
-        close(fd);
-    return s;
 }
 
 // A thread that writes to a pipe, piece by piece, then closes it.
@@ -128,7 +164,9 @@ struct Feeder {
 
     // The pieces are written in turn with a pause between them. endless:
     // the last piece is written again and again until the reader goes
-    // away. keep_open: the pipe stays open a while after the last piece.
+    // away. keep_open: after the last piece the pipe stays open, without
+    // an end, until the program and the test have both closed its read
+    // end; a program that waits for more waits until it is killed.
     Feeder(std::vector<std::string> pieces, int pause_ms, bool endless = false, bool keep_open = false)
     {
         int p[2];
@@ -137,26 +175,19 @@ struct Feeder {
         read_end = p[0];
         int w = p[1];
         thread = std::thread([=] {
-            auto put = [&](const std::string &s) {
-                std::size_t done = 0;
-                while (done < s.size()) {
-                    ssize_t n = write(w, s.data() + done, s.size() - done);
-                    if (n <= 0)
-                        return false;
-                    done += static_cast<std::size_t>(n);
-                }
-                return true;
-            };
             for (std::size_t i = 0; i < pieces.size(); i++) {
                 if (i > 0 && pause_ms > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
-                if (!put(pieces[i]))
+                if (!write_all(w, pieces[i]))
                     break;
             }
-            while (endless && put(pieces.back())) {
+            while (endless && write_all(w, pieces.back())) {
             }
-            if (keep_open)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            if (keep_open) {
+                // POLLERR on a pipe's write end: no reader is left.
+                pollfd readers_gone{w, 0, 0};
+                poll(&readers_gone, 1, -1);
+            }
             close(w);
         });
     }
@@ -183,12 +214,7 @@ struct PipeReader {
             abort();
         read_end = p[0];
         write_end = p[1];
-        thread = std::thread([this] {
-            char buf[65536];
-            ssize_t n;
-            while ((n = read(read_end, buf, sizeof buf)) > 0)
-                got.append(buf, static_cast<std::size_t>(n));
-        });
+        thread = std::thread([this] { got = contents_of(read_end); });
     }
     std::string finish()
     {
@@ -235,9 +261,6 @@ inline int raw_terminal_with(const std::string &input, int *master)
     return terminal_with(input, master, true);
 }
 
-// Leading pairs and a record of four values, as most tests use them.
-inline const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
-
 // What dxfsection writes for an input that begins with lead: a comment
 // pair, the input from its "0 SECTION" pair through its first "0 ENDSEC"
 // pair (or to its end, when it has none), and "0 EOF" after a whole one.
@@ -249,4 +272,26 @@ inline std::string cut_of(const std::string &input)
         return head + input.substr(6);
     return head + input.substr(6, end + 10 - 6) + "0\nEOF\n";
 }
-inline const char a_record[] = "0\nLINE\n8\nL\n62\n1\n10\n1.5\n20\n-2.7\n30\n0\n";
+
+// A test run once with each program: INSTANTIATE_TEST_SUITE_P(BothPrograms,
+// Suite, both_programs, program_name) names each run after its program.
+class EachProgram : public ::testing::TestWithParam<Program> {
+protected:
+    // A program that has lost its reader does not take the test with it.
+    static void SetUpTestSuite() { signal(SIGPIPE, SIG_IGN); }
+
+    const Program &program() const { return GetParam(); }
+    bool cuts() const { return std::strcmp(GetParam().name, "dxfsection") == 0; }
+
+    // A line the program says on standard error.
+    std::string message(const std::string &text) const { return std::string(GetParam().name) + ": " + text + "\n"; }
+
+    Outcome run_it(Options o, std::string *out = nullptr) const { return run(o.as(GetParam()), out); }
+};
+
+inline const auto both_programs = ::testing::Values(dxfints_program, dxfsection_program);
+
+inline std::string program_name(const ::testing::TestParamInfo<Program> &p)
+{
+    return p.param.name;
+}

@@ -35,8 +35,7 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 1' INT TERM HUP
-fail=0 skipped=0
-bad() { echo "FAIL: $*"; fail=1; }
+. "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/bin" "$work/home/.parallel"
 ln -s "$dxfints" "$work/bin/dxfints"
@@ -224,12 +223,7 @@ for block in "$work"/block*.sh; do
     fi
   fi
   if [ -n "$missing" ]; then
-    if [ "${CI:-}" = true ]; then # CI installs what the blocks need
-      bad "$b needs $missing"
-    else
-      echo "skipped: $b, without $missing"
-      skipped=1
-    fi
+    without "$missing" "$b"
     continue
   fi
 
@@ -277,5 +271,4 @@ for block in "$work"/block*.sh; do
   [ $fail = $before ] && echo "ok: $b ($(head -n 1 "$block"))"
 done
 [ $count -ge 7 ] || bad "only $count tested blocks found"
-[ $fail = 0 ] && [ $skipped = 1 ] && exit 77
-exit $fail
+finish

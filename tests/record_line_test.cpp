@@ -1,4 +1,4 @@
-#include "memfd.h"
+#include "fixtures.h"
 #include "pair_input.h"
 #include "section_driver.h"
 
@@ -7,21 +7,6 @@
 #include <vector>
 
 namespace {
-
-const char lead[] = "999\nc\n0\nSECTION\n2\nENTITIES\n";
-
-std::string convert(const std::string &input, int *status = nullptr)
-{
-    int in = memfd_with(input);
-    int out = memfd_with("");
-    int s = convert_section(in, out);
-    if (status)
-        *status = s;
-    std::string result = contents_of(out);
-    close(in);
-    close(out);
-    return result;
-}
 
 // A LINE record with the given values, each under group code 10.
 std::string record(const std::vector<std::string> &values)
@@ -48,17 +33,20 @@ TEST(RecordLine, CountsTriplesAndListsEveryValue)
         {{"-2147483648", "2147483647", "-0.5"}, "1, -2147483648, 2147483647, 0,\r\n"},
     };
     for (const Case &c : cases) {
-        int status = -1;
-        EXPECT_EQ(convert(lead + record(c.values) + "0\nENDSEC\n", &status), c.want);
-        EXPECT_EQ(status, 0);
+        Applied a = apply_to(convert_section, lead + record(c.values) + "0\nENDSEC\n");
+        EXPECT_EQ(a.out, c.want);
+        EXPECT_EQ(a.status, 0);
     }
 }
 
-// Records far past what the fixed record text holds come out whole, with
-// the widest values the line can carry.
+// Records about each place where a record's room is made larger come out
+// whole, with the widest values the line can carry: the move from the
+// fixed record text to the heap at 256 values, the first doubling there at
+// 512, the fixed text's own size (315 of the widest values), and records
+// far longer.
 TEST(RecordLine, WritesLongRecordsWhole)
 {
-    for (std::size_t count : {314u, 315u, 316u, 317u, 1000u, 200001u}) {
+    for (std::size_t count : {255u, 256u, 257u, 315u, 316u, 511u, 512u, 513u, 1000u, 200001u}) {
         std::vector<std::string> values;
         std::string want = std::to_string(count / 3);
         for (std::size_t i = 0; i < count; i++) {
@@ -66,7 +54,7 @@ TEST(RecordLine, WritesLongRecordsWhole)
             want += ", " + values.back();
         }
         want += ",\r\n";
-        EXPECT_EQ(convert(lead + record(values) + record({"9"}) + "0\nENDSEC\n"), want + "0, 9,\r\n")
+        EXPECT_EQ(apply_to(convert_section, lead + record(values) + record({"9"}) + "0\nENDSEC\n").out, want + "0, 9,\r\n")
             << count << " values";
     }
 }
@@ -85,9 +73,9 @@ TEST(RecordLine, EndOfInputEndsTheRecord)
         {lead + record({"1"}) + "0\nENDSEC\n", "0, 1,\r\n"},
     };
     for (const Case &c : cases) {
-        int status = -1;
-        EXPECT_EQ(convert(c.input, &status), c.want);
-        EXPECT_EQ(status, 0);
+        Applied a = apply_to(convert_section, c.input);
+        EXPECT_EQ(a.out, c.want);
+        EXPECT_EQ(a.status, 0);
     }
 }
 
@@ -114,7 +102,7 @@ TEST(RecordLine, LeavesTheLastPairReadWhereTheInputEnds)
         {many, "10\n", "5\n"},
     };
     for (const Case &c : cases) {
-        convert(std::string(lead) + "0\nLINE\n8\nL\n62\n1\n" + c.tail);
+        apply_to(convert_section, std::string(lead) + "0\nLINE\n8\nL\n62\n1\n" + c.tail);
         EXPECT_STREQ(code_line, c.code) << c.tail.size() << " bytes after the record's type";
         EXPECT_STREQ(value_line, c.value) << c.tail.size() << " bytes after the record's type";
     }

@@ -5,7 +5,7 @@
 // paths, shifted against the reads so that every line, CR and LF falls on
 // both sides of a read boundary.
 
-#include "memfd.h"
+#include "fixtures.h"
 #include "plain_convert.h"
 #include "section_driver.h"
 
@@ -17,13 +17,7 @@ namespace {
 
 std::string convert(const std::string &input)
 {
-    int in = memfd_with(input);
-    int out = memfd_with("");
-    convert_section(in, out);
-    std::string result = contents_of(out);
-    close(in);
-    close(out);
-    return result;
+    return apply_to(convert_section, input).out;
 }
 
 std::string digits(std::mt19937_64 &rng, std::size_t n)

@@ -1,4 +1,4 @@
-#include "memfd.h"
+#include "fixtures.h"
 #include "section_cut.h"
 
 #include <cstdlib>
@@ -9,49 +9,26 @@
 
 namespace {
 
-struct Cut {
-    std::string out;
-    int status;
-    off_t offset; // where the input was left
-};
-
-Cut cut(const std::string &input, const char *name = "ENTITIES")
+// The cut of the section name, its messages in a file of their own, out
+// of the test's report (unless SECTION_CUT_STDERR is set).
+Applied cut(const std::string &input, const char *name = "ENTITIES")
 {
-    int in = memfd_with(input);
-    int out = memfd_with("");
-    // The messages go to a file of their own, out of the test's report.
     int saved = dup(2);
     int err = memfd_with("");
     if (getenv("SECTION_CUT_STDERR") == nullptr)
         dup2(err, 2);
-    Cut c;
-    c.status = cut_section(in, out, name);
+    Applied a = apply_to([name](int in, int out) { return cut_section(in, out, name); }, input);
     dup2(saved, 2);
     close(saved);
     close(err);
-    c.offset = lseek(in, 0, SEEK_CUR);
-    c.out = contents_of(out);
-    close(in);
-    close(out);
-    return c;
+    return a;
 }
 
 std::string names(const std::string &input)
 {
-    int in = memfd_with(input);
-    int out = memfd_with("");
-    EXPECT_EQ(list_sections(in, out), 0);
-    std::string s = contents_of(out);
-    close(in);
-    close(out);
-    return s;
-}
-
-std::string with_crlf(std::string s)
-{
-    for (std::size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2)
-        s.insert(at, "\r");
-    return s;
+    Applied a = apply_to(list_sections, input);
+    EXPECT_EQ(a.status, 0);
+    return a.out;
 }
 
 const std::string header = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n";
@@ -86,7 +63,7 @@ TEST(SectionCut, CopiesTheNamedSectionAsItStands)
         {"a byte-order mark, then a first line of LF alone", bom + "\n\n" + entities, entities, "\n"},
     };
     for (const Case &c : cases) {
-        Cut got = cut(c.input);
+        Applied got = cut(c.input);
         EXPECT_EQ(got.out, "999" + c.eol + "dxfsection ENTITIES" + c.eol + c.section + "0" + c.eol + "EOF" + c.eol) << c.what;
         EXPECT_EQ(got.status, 0) << c.what;
         // Nothing after the ENDSEC pair is taken from the input.
@@ -119,19 +96,19 @@ TEST(SectionCut, FindsNoSectionWhereThePairsSayNone)
         {"a byte-order mark on the third line", "\n\n" + bom + entities},
     };
     for (const Case &c : cases) {
-        Cut got = cut(c.input);
+        Applied got = cut(c.input);
         EXPECT_EQ(got.out, "") << c.what;
         EXPECT_EQ(got.status, 1) << c.what;
     }
     // The longest code line that is still read whole still counts.
-    Cut got = cut("0\nSECTION\n" + pad.substr(1) + "2\nENTITIES\n0\nENDSEC\n");
+    Applied got = cut("0\nSECTION\n" + pad.substr(1) + "2\nENTITIES\n0\nENDSEC\n");
     EXPECT_EQ(got.status, 0);
 }
 
 TEST(SectionCut, GivesWhatWasReadOfASectionWithoutItsEnd)
 {
     for (std::string rest : {std::string("0\nLINE\n8\n0"), std::string("0\nLINE\n8\x1a" "0\n0\nENDSEC\n")}) {
-        Cut got = cut(header + "0\nSECTION\n2\nENTITIES\n" + rest);
+        Applied got = cut(header + "0\nSECTION\n2\nENTITIES\n" + rest);
         std::string read = "0\nSECTION\n2\nENTITIES\n" + rest.substr(0, rest.find('\x1a'));
         EXPECT_EQ(got.out, cut_head + read);
         EXPECT_EQ(got.status, 1);
@@ -151,7 +128,7 @@ TEST(SectionCut, IsTheSameAcrossReadBoundaries)
             // The section's start, then its end, about the end of the first read.
             for (std::size_t before : {block - 60 - header.size(), block - 60 - section.size()}) {
                 std::string filler = "999" + eol + std::string(before + shift, 'f') + eol;
-                Cut got = cut(filler + header + section + objects + filler);
+                Applied got = cut(filler + header + section + objects + filler);
                 ASSERT_EQ(got.out, want) << "shift " << shift << (crlf ? ", CR LF" : "") << ", " << before;
                 ASSERT_EQ(got.status, 0);
             }
@@ -161,7 +138,7 @@ TEST(SectionCut, IsTheSameAcrossReadBoundaries)
 
 TEST(SectionCut, CutsAnySectionByItsName)
 {
-    Cut got = cut(header + entities + objects, "OBJECTS");
+    Applied got = cut(header + entities + objects, "OBJECTS");
     EXPECT_EQ(got.out, "999\ndxfsection OBJECTS\n" + objects + cut_tail);
     got = cut(header + entities, "HEADER");
     EXPECT_EQ(got.out, "999\ndxfsection HEADER\n" + header + cut_tail);

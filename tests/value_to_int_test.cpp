@@ -1,3 +1,4 @@
+#include "plain_convert.h"
 #include "record_line.h"
 
 #include <climits>
@@ -44,10 +45,14 @@ const Case cases[] = {
     {"-1e999999999999999999\n", INT32_MIN}, {"1e-999999999999999999\n", 0},
 };
 
+// The plain reading that the record loop's and the fuzz target's answers
+// are made with is held to the same cases.
 TEST(ValueToInt, ReadsEachFormExactly)
 {
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(value_to_int(c.text), c.want) << "value line \"" << c.text << "\"";
+        EXPECT_EQ(plain_value(c.text), c.want) << "plain reading of \"" << c.text << "\"";
+    }
 }
 
 // put_value copies the common forms instead of converting them; what it
