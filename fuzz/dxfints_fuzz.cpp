@@ -17,6 +17,7 @@
 
 #include "../tests/plain_convert.h"
 #include "group_code.h"
+#include "../tests/fixtures.h"
 #include "../tests/kernel_forms.h"
 #include "record_line.h"
 #include "section_driver.h"
@@ -33,40 +34,14 @@
 
 namespace {
 
-int file_with(const std::uint8_t *data, std::size_t size)
-{
-    int fd = memfd_create("dxfints-fuzz", MFD_CLOEXEC);
-    if (fd < 0)
-        abort();
-    for (std::size_t done = 0; done < size;) {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0)
-            abort();
-        done += static_cast<std::size_t>(n);
-    }
-    lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-std::string contents(int fd)
-{
-    std::string s;
-    char buf[65536];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0)
-        s.append(buf, static_cast<std::size_t>(n));
-    return s;
-}
-
 // Converts size bytes; returns the output and where reading stopped.
 std::string convert(const std::uint8_t *data, std::size_t size, off_t *stopped_at)
 {
-    int in = file_with(data, size);
+    int in = memfd_with(std::string(reinterpret_cast<const char *>(data), size));
     int out = memfd_create("dxfints-fuzz-out", MFD_CLOEXEC);
     int status = convert_section(in, out);
     *stopped_at = lseek(in, 0, SEEK_CUR);
-    std::string s = contents(out);
+    std::string s = contents_of(out);
     // In-memory files do not fail: the one failure left is a binary
     // drawing, which writes nothing.
     bool binary = size >= 22 && std::memcmp(data + 7, " Binary DXF\r\n\x1a", 15) == 0;
