@@ -93,7 +93,8 @@ fi
   env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u LDFLAGS cmake -S "$src" -B "$out/two-build" -G "$(cached CMAKE_GENERATOR)" \
     -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
     -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(cached CMAKE_EXE_LINKER_FLAGS)" \
-    -DDXFINTS_SANITIZE="$(cached DXFINTS_SANITIZE)" -DDXFINTS_WERROR="$(cached DXFINTS_WERROR)" > "$out/two-build.log" 2>&1 &&
+    -DDXFINTS_SANITIZE="$(cached DXFINTS_SANITIZE)" -DDXFINTS_WERROR="$(cached DXFINTS_WERROR)" \
+    -DDXFINTS_PORTABLE_KERNELS="$(cached DXFINTS_PORTABLE_KERNELS)" > "$out/two-build.log" 2>&1 &&
     cmake --build "$out/two-build" --parallel 4 >> "$out/two-build.log" 2>&1 ||
     { cat "$out/two-build.log"; exit 1; }
   pack "$out/two-build" "$out/two"
