@@ -66,7 +66,7 @@ void put_eol()
 // none otherwise. *read_all says whether the limit was within what is read.
 std::size_t lf_after(std::size_t s, std::size_t limit, bool *read_all)
 {
-    std::size_t n = in_end - s < limit ? in_end - s : limit;
+    std::size_t n = input_end() - s < limit ? input_end() - s : limit;
     *read_all = n == limit;
     const void *lf = std::memchr(in_buf + s, '\n', n);
     return lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf) : none;
@@ -107,7 +107,7 @@ void end_copy(std::size_t end)
     output_put("EOF", 3);
     put_eol();
     w.done = true;
-    in_pos = end;
+    input_take_to(end);
     input_leave_offset();
 }
 
@@ -188,7 +188,7 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 void scan()
 {
     bool is_odd = w.odd, starting = w.at_start, eol = w.eol_known;
-    for (std::size_t base = w.scan_at; base < in_end; base += 64) {
+    for (std::size_t base = w.scan_at; base < input_end(); base += 64) {
         // The last 64 may run into the slack after the data, whose zeros
         // are neither an LF nor a letter.
         std::uint64_t lf, letters;
@@ -219,18 +219,18 @@ void scan()
             if (w.done || w.pending) {
                 // Done, or the pair after a SECTION pair runs past what
                 // is read: it is scanned again after the next read.
-                w.scan_at = in_end;
+                w.scan_at = input_end();
                 return;
             }
         }
         is_odd ^= (parity >> 63) != 0;
         starting = (lf >> 63) != 0;
     }
-    if (w.scan_at < in_end)
-        starting = in_buf[in_end - 1] == '\n';
+    if (w.scan_at < input_end())
+        starting = in_buf[input_end() - 1] == '\n';
     w.odd = is_odd;
     w.at_start = starting;
-    w.scan_at = in_end;
+    w.scan_at = input_end();
 }
 
 // The start of the line that holds the byte at pos - 1 or, with pos at a
@@ -254,24 +254,24 @@ std::size_t line_start_before(std::size_t pos, std::size_t limit)
 bool read_on()
 {
     // The line that holds in_end, and whether it is a value line.
-    std::size_t line = w.at_start ? in_end : line_start_before(in_end, 2 * line_size + 1);
-    std::size_t keep = in_end;
+    std::size_t line = w.at_start ? input_end() : line_start_before(input_end(), 2 * line_size + 1);
+    std::size_t keep = input_end();
     bool resume_at_start = false;
     bool resume_odd = false;
     if (w.pending) {
         keep = w.pending_start;
         resume_at_start = true;
-    } else if (line != none && !w.odd && in_end - line <= max_code_line) {
+    } else if (line != none && !w.odd && input_end() - line <= max_code_line) {
         keep = line; // a group-code line, still short enough to be one
         resume_at_start = true;
-    } else if (line != none && w.odd && in_end - line < 9) {
+    } else if (line != none && w.odd && input_end() - line < 9) {
         std::size_t code = line > 0 ? line_start_before(line - 1, max_code_line) : none;
         if (code != none && line - code <= max_code_line) {
             keep = code; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
             resume_at_start = true;
         }
     }
-    if (!resume_at_start && w.copying && line != none && in_end - line <= 2 * line_size) {
+    if (!resume_at_start && w.copying && line != none && input_end() - line <= 2 * line_size) {
         // Not for its meaning: so that what a failed read leaves written
         // ends with a whole line, as far as lines are kept.
         keep = line;
@@ -291,12 +291,12 @@ bool read_on()
     } else {
         w.mid_line = !w.at_start;
     }
-    in_pos = keep;
+    input_take_to(keep);
     bool more = input_refill();
-    std::size_t shift = keep - in_pos; // 0 when nothing was moved
+    std::size_t shift = keep - input_pos(); // 0 when nothing was moved
     w.copy_from -= shift;
     w.pending_start -= shift;
-    w.scan_at = in_pos;
+    w.scan_at = input_pos();
     w.pending = false; // found again when its pair is scanned again
     return more;
 }
@@ -309,14 +309,14 @@ bool read_on()
 // before the scan, it is not counted as a line end.
 void pass_over_bom()
 {
-    std::size_t n = in_end - in_pos < 3 ? in_end - in_pos : 3;
-    if (std::memcmp(in_buf + in_pos, "\xEF\xBB\xBF", n) != 0) {
+    std::size_t n = input_end() - input_pos() < 3 ? input_end() - input_pos() : 3;
+    if (std::memcmp(in_buf + input_pos(), "\xEF\xBB\xBF", n) != 0) {
         w.bom_open = false;
     } else if (n == 3) {
         w.bom_open = false;
-        in_buf[in_pos + 2] = '\n';
-        in_pos += 3;
-        w.scan_at = in_pos;
+        in_buf[input_pos() + 2] = '\n';
+        input_take_to(input_pos() + 3);
+        w.scan_at = input_pos();
     }
 }
 
@@ -343,7 +343,7 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
     // The input has ended. A failure has been reported already; after one,
     // only whole lines go out.
     if (w.copying) {
-        std::size_t end = in_end;
+        std::size_t end = input_end();
         if (run_status() != 0)
             while (end > w.copy_from && in_buf[end - 1] != '\n')
                 end--;

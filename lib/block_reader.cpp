@@ -14,10 +14,11 @@
 #include <unistd.h>
 
 alignas(64) char in_buf[keep_max + block_size + in_slack];
-std::size_t in_pos;
-std::size_t in_end;
 
 namespace {
+
+std::size_t in_pos; // the first byte not yet taken
+std::size_t in_end; // the end of the data
 
 int in_fd;
 bool ctrl_z_ends;   // byte 26 ends the input (not on a character device)
@@ -157,6 +158,21 @@ void input_leave_offset()
     std::size_t unread = filled - in_pos;
     if (unread > 0)
         lseek(in_fd, -static_cast<off_t>(unread), SEEK_CUR); // fails harmlessly on a pipe
+}
+
+std::size_t input_pos()
+{
+    return in_pos;
+}
+
+std::size_t input_end()
+{
+    return in_end;
+}
+
+void input_take_to(std::size_t pos)
+{
+    in_pos = pos;
 }
 
 off_t input_offset(std::size_t pos)

@@ -11,11 +11,21 @@
 // A line of the format: up to 4095 characters, the LF counted, and a NUL.
 constexpr std::size_t line_size = 4096;
 
-// Bytes read at a time. Measured with dxfints on a page-cached drawing of
-// 512 MiB made of the corpus's entity records and on the benchmark's
-// 1 GiB one: every size from 32 KiB to 1 MiB ran within the run-to-run
-// noise of this 2-core machine (about 5%) of the others, and callgrind's
-// count of instructions moved by less than 0.1%. None was better.
+// Bytes read at a time. No size measured better than another: from 64 KiB
+// to 512 KiB callgrind's counts moved by under 0.1%, and the wall times
+// of dxfints on 1 GiB and of the pipeline from a whole drawing stayed
+// within their run-to-run noise (2026-12-20, 15 cores, a shared host;
+// bench/constant block_size '64 * 1024' '128 * 1024' '256 * 1024'
+// '512 * 1024'). Instructions and mispredicted branches a line of 10 MiB
+// of the corpus's records, the mixed and the regular drawing; medians of 5:
+//
+//   64 KiB    55.90/0.0634  56.52/0.0949  62.21/0.0299  1.113 s  1.177 s
+//   128 KiB   55.87/0.0629  56.49/0.0944  62.18/0.0295  1.172 s  1.203 s
+//   256 KiB   55.86/0.0626  56.48/0.0941  62.16/0.0293  1.168 s  1.130 s
+//   512 KiB   55.85/0.0624  56.47/0.0939  62.16/0.0292  1.075 s  1.220 s
+//
+// The line-end list takes four bytes for each byte of the block (576 KiB
+// at this size), so no larger block is worth its memory.
 constexpr std::size_t block_size = 128 * 1024;
 
 // The most a program may keep across a read: a partial line, or a few
@@ -27,29 +37,32 @@ constexpr std::size_t keep_max = 4 * line_size;
 // are never taken as input.
 constexpr std::size_t in_slack = 64;
 
-// The unconsumed input is in_buf[in_pos, in_end); a program moves in_pos
-// forward as it takes lines.
+// The read buffer. The unconsumed input is in_buf[input_pos(),
+// input_end()); a program takes what it has used by moving the position
+// forward (input_take_to), and the reader moves the rest to the front at
+// each read.
 extern char in_buf[keep_max + block_size + in_slack];
-extern std::size_t in_pos;
-extern std::size_t in_end;
+std::size_t input_pos();
+std::size_t input_end();
+void input_take_to(std::size_t pos);
 
 // Starts reading the descriptor fd from its current offset, with an empty
 // buffer. Byte 26 ends the input unless fd is a character device. A pipe
 // is grown to fit the block (fit_pipe).
 void input_begin(int fd);
 
-// Called when the program needs more than in_buf[in_pos, in_end). Writes
+// Called when the program needs more than the unconsumed input. Writes
 // out what the output holds when the read may wait (a pipe, a socket or a
-// terminal with nothing in it yet; not a regular file), moves in_buf[in_pos,
-// in_end) to the front of the buffer (in_pos becomes 0; at most keep_max
-// bytes) and reads more after it. False when no more input can come: the
+// terminal with nothing in it yet; not a regular file), moves the
+// unconsumed input to the front of the buffer (the position becomes 0; at
+// most keep_max bytes) and reads more after it. False when no more input can come: the
 // end of the input, a byte 26, a read error (reported), a binary drawing
 // (reported), a failed output, or input_stop.
 bool input_refill();
 
 // Called when the run has stopped on purpose before the end of the input:
-// a seekable input is left at in_pos, just past the last byte consumed,
-// so that the next reader of the descriptor starts there.
+// a seekable input is left at the position, just past the last byte
+// consumed, so that the next reader of the descriptor starts there.
 void input_leave_offset();
 
 // Where in_buf[pos] lies in a regular file: its offset, or -1 when the

@@ -44,7 +44,7 @@ constexpr int listed_places = 12;
 void list_lines(std::size_t from)
 {
     lf_next = lf_count = 0;
-    for (std::size_t base = from; base < in_end; base += 64) {
+    for (std::size_t base = from; base < input_end(); base += 64) {
         // The last 64 may run into the slack after the data, which is
         // zero and holds no LF.
         const char *p = in_buf + base;
@@ -69,7 +69,7 @@ void list_lines(std::size_t from)
 // Reads more input and lists its LFs; false when none can come.
 bool refill()
 {
-    std::size_t keep = in_end - in_pos;
+    std::size_t keep = input_end() - input_pos();
     if (!input_refill()) {
         lf_next = lf_count = 0;
         lf_at[0] = no_lf;
@@ -82,7 +82,7 @@ bool refill()
 // Copies n bytes of input from the buffer and terminates them.
 inline void take(char *buffer, std::size_t n)
 {
-    std::memcpy(buffer, in_buf + in_pos, n);
+    std::memcpy(buffer, in_buf + input_pos(), n);
     buffer[n] = '\0';
 }
 
@@ -91,11 +91,11 @@ inline void take(char *buffer, std::size_t n)
 bool drop_rest()
 {
     while (lf_next == lf_count) {
-        in_pos = in_end;
+        input_take_to(input_end());
         if (!refill())
             return false;
     }
-    in_pos = lf_at[lf_next++] + std::size_t{1};
+    input_take_to(lf_at[lf_next++] + std::size_t{1});
     skip_rest = false;
     return true;
 }
@@ -130,23 +130,23 @@ bool read_line(char *buffer)
     for (;;) {
         if (lf_next < lf_count) {
             std::size_t lf = lf_at[lf_next++];
-            take_line(buffer, in_pos, lf);
-            in_pos = lf + 1;
+            take_line(buffer, input_pos(), lf);
+            input_take_to(lf + 1);
             return true;
         }
         // No LF in what is buffered. 4096 bytes without one make a line
         // too long for any buffer, even if a CR LF follows.
-        if (in_end - in_pos > max_line) {
+        if (input_end() - input_pos() > max_line) {
             take(buffer, max_line);
-            in_pos = in_end;
+            input_take_to(input_end());
             skip_rest = true;
             return true;
         }
         if (!refill()) {
-            if (in_end == in_pos)
+            if (input_end() == input_pos())
                 return false;
-            take(buffer, in_end - in_pos); // the last line, without an LF
-            in_pos = in_end;
+            take(buffer, input_end() - input_pos()); // the last line, without an LF
+            input_take_to(input_end());
             return true;
         }
     }

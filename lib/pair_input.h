@@ -54,7 +54,7 @@ struct PairWalk {
 
 inline PairWalk pairs_walk_begin()
 {
-    return {in_pos, lf_next, lf_next};
+    return {input_pos(), lf_next, lf_next};
 }
 
 // Copies the pair that ends at the LF listed just before lf_at[next] into
@@ -66,7 +66,7 @@ void hold_pair_before(std::size_t next);
 // are, so that the walk stays in the caller's registers.
 inline void pairs_walk_end(PairWalk &w)
 {
-    in_pos = w.pos;
+    input_take_to(w.pos);
     lf_next = w.next;
     if (w.next != w.held) {
         hold_pair_before(w.next);
