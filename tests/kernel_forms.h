@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 struct KernelForm {
@@ -20,6 +21,12 @@ struct KernelForm {
     char *(*put_plain_value)(char *, const char *, std::size_t);
     char *(*put_plain_exponent)(char *, const char *, std::size_t);
 };
+
+// A form is shown by its name in the tests' names and messages.
+inline void PrintTo(const KernelForm &form, std::ostream *os)
+{
+    *os << form.name;
+}
 
 #define DXF_KERNEL_FORM(form)                                                                                          \
     KernelForm                                                                                                         \
