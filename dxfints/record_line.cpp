@@ -289,7 +289,15 @@ inline Stop common_pairs(PairWalk &c, char *&tail, std::uint64_t &value_count, s
 // takes three characters at least, so such a line has at most
 // short_text / 3 values, and its triple count has one digit. 64 bytes of
 // values hold 99.7% of the corpus's records, 87% of the benchmark's mixed
-// drawing's and 84% of its regular one's. FIGURES_SHORT_TEXT
+// drawing's and 84% of its regular one's (2026-12-20; bench/constant
+// short_text 32 64 80). Instructions and mispredicted branches a line of
+// 10 MiB of the corpus's records, the mixed and the regular drawing, then
+// dxfints on 1 GiB of the mixed one and the pipeline from the whole
+// drawing, medians of 5 on a shared host of 15 cores:
+//
+//   32   55.75/0.0641  56.86/0.0980  62.31/0.0323  1.197 s  1.234 s
+//   64   55.88/0.0627  56.50/0.0943  62.18/0.0289  1.047 s  1.032 s
+//   80   55.95/0.0627  56.53/0.0926  62.19/0.0287  1.122 s  1.077 s
 constexpr std::size_t short_text = 64;
 static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
 
