@@ -182,55 +182,30 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
     return x;
 }
 
-// Scans [scan_at, in_end). The place's state is kept in locals through
-// the loop and written back only where a candidate is looked at and at
-// the end.
+// The scan, once in the build's form and once for avx2.
+namespace with_simd {
+namespace form = simd;
+#include "scan.inc"
+} // namespace with_simd
+
+#if DXF_HAVE_AVX2
+DXF_AVX2_BEGIN
+namespace with_avx2 {
+namespace form = avx2;
+#include "scan.inc"
+} // namespace with_avx2
+DXF_AVX2_END
+#endif
+
 void scan()
 {
-    bool is_odd = w.odd, starting = w.at_start, eol = w.eol_known;
-    for (std::size_t base = w.scan_at; base < input_end(); base += 64) {
-        // The last 64 may run into the slack after the data, whose zeros
-        // are neither an LF nor a letter.
-        std::uint64_t lf, letters;
-        simd::keyword_bits(in_buf + base, lf, letters);
-        std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
-        std::uint64_t cand = starts & letters;
-        // Most blocks have no line that begins with S or E: then only the
-        // parity of their LF count is carried on.
-        if (__builtin_expect(cand == 0 && eol, 1)) {
-            is_odd ^= __builtin_parityll(lf) != 0;
-            starting = (lf >> 63) != 0;
-            continue;
-        }
-        // A byte's line is a value line when an odd number of LFs stand
-        // before it, counted from the first line of the drawing.
-        std::uint64_t parity = prefix_xor(lf);
-        std::uint64_t value_lines = (parity << 1) ^ (is_odd ? ~std::uint64_t{0} : 0);
-        cand &= value_lines;
-        if (__builtin_expect(!eol && lf != 0, 0)) {
-            std::size_t first = base + static_cast<unsigned>(__builtin_ctzll(lf));
-            eol = w.eol_known = true;
-            w.eol_crlf = first > 0 ? in_buf[first - 1] == '\r' : w.prev_cr;
-        }
-        while (__builtin_expect(cand != 0, 0)) {
-            std::size_t q = base + static_cast<unsigned>(__builtin_ctzll(cand));
-            cand &= cand - 1;
-            candidate(q);
-            if (w.done || w.pending) {
-                // Done, or the pair after a SECTION pair runs past what
-                // is read: it is scanned again after the next read.
-                w.scan_at = input_end();
-                return;
-            }
-        }
-        is_odd ^= (parity >> 63) != 0;
-        starting = (lf >> 63) != 0;
+#if DXF_HAVE_AVX2
+    if (kernels_use_avx2()) {
+        with_avx2::scan();
+        return;
     }
-    if (w.scan_at < input_end())
-        starting = in_buf[input_end() - 1] == '\n';
-    w.odd = is_odd;
-    w.at_start = starting;
-    w.scan_at = input_end();
+#endif
+    with_simd::scan();
 }
 
 // The start of the line that holds the byte at pos - 1 or, with pos at a

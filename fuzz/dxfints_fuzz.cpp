@@ -13,7 +13,9 @@
 //     keywords' first letters), the short-line copy, the group-code tests
 //     and the value copies on every line they may be given; what a value
 //     copy takes it writes as converting would; and the fast and careful
-//     readings of every line as a value agree.
+//     readings of every line as a value agree;
+//   - where the machine runs the avx2 loops, the conversion with the
+//     line-end list's other form gives the same.
 
 #include "../tests/plain_convert.h"
 #include "group_code.h"
@@ -123,6 +125,8 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             for (std::size_t i = 0; i < 64; i += 16)
                 if (form.lf_bits(block + i) != base.lf_bits(block + i))
                     abort();
+            if (form.lf_bits64(block) != base.lf_bits64(block))
+                abort();
             std::uint64_t lf2, se2;
             form.keyword_bits(block, lf2, se2);
             if (lf != lf2 || se != se2)
@@ -193,6 +197,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!binary && out != plain_convert(std::string(reinterpret_cast<const char *>(data), size)))
         abort(); // the fast conversion and the plain reading differ
     check_kernels(data, size);
+    if (avx2_runs()) {
+        // The line-end list's other form gives the same.
+        kernels_choose_avx2(!kernels_use_avx2());
+        off_t other_stop = 0;
+        std::string other = convert(data, size, &other_stop);
+        kernels_choose_avx2(!kernels_use_avx2());
+        if (other != out || other_stop != stopped_at)
+            abort();
+    }
     if (stopped_at >= 0 && static_cast<std::size_t>(stopped_at) < size) {
         off_t again = 0;
         if (convert(data, static_cast<std::size_t>(stopped_at), &again) != out)

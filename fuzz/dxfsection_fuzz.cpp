@@ -26,9 +26,11 @@
 // A finished cut is cut once more, with its name: the output has to come
 // back as it is, since it holds the section's own lines as the drawing
 // had them. Each cut is also made into a pipe, where the section goes
-// from the file by splice, and has to give the same.
+// from the file by splice, and with the scan's other form (avx2 or the
+// build's simd form), and has to give the same.
 
 #include "block_reader.h" // block_size, what the program reads first
+#include "kernels.h"
 #include "section_cut.h"
 
 #include <algorithm>
@@ -353,6 +355,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (file.size() + 4096 <= pipe_room) {
         lseek(in_fd, base, SEEK_SET);
         check_cut("cut into a pipe", name, run_into_pipe(name.c_str()), want, base, input.size());
+    }
+    // The scan's other form gives the same.
+    if (avx2_runs()) {
+        kernels_choose_avx2(!kernels_use_avx2());
+        lseek(in_fd, base, SEEK_SET);
+        Outcome other = run(name.c_str());
+        kernels_choose_avx2(!kernels_use_avx2());
+        check_cut("cut with the scan's other form", name, other, want, base, input.size());
     }
 
     if (want.status == 0) {

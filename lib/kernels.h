@@ -1,11 +1,15 @@
 // The SIMD kernels of the hot paths, all in one place. Each kernel has one
-// name and a form in each namespace: portable (plain C++, every machine)
-// and sse2 (every x86-64). Both forms of a kernel take the same arguments
-// and give the same answer; the unit tests and the fuzz targets hold each
-// form the machine can run to the portable one. The programs call the
-// build's form through the namespace simd, chosen once below: sse2 where
-// the target has SSE2, portable elsewhere and in a build configured with
-// DXFINTS_PORTABLE_KERNELS.
+// name and a form in each namespace: portable (plain C++, every machine),
+// sse2 (every x86-64) and avx2 (most x86-64 machines in use; compiled by
+// target attribute, so that the build still runs everywhere). Every form
+// of a kernel takes the same arguments and gives the same answer; the unit
+// tests and the fuzz targets hold each form the machine can run to the
+// portable one. The programs call the build's form through the namespace
+// simd, chosen once below: sse2 where the target has SSE2, portable
+// elsewhere and in a build configured with DXFINTS_PORTABLE_KERNELS. The
+// loops that gain from the wider form (the line-end list, the cut's scan)
+// are built once more for avx2 and take it where the CPU has it
+// (kernels_use_avx2).
 #pragma once
 
 #include "group_code.h"
@@ -22,6 +26,12 @@
 #define DXF_HAVE_SSE2 1
 #else
 #define DXF_HAVE_SSE2 0
+#endif
+#if DXF_HAVE_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DXF_HAVE_AVX2 1
+#else
+#define DXF_HAVE_AVX2 0
 #endif
 
 // What the forms share: tables, and the byte tests they are built of.
@@ -127,6 +137,8 @@ inline constexpr ShortLineMasks short_line_masks{};
 //
 // lf_bits(p): the bytes of the 16 at p that are an LF, bit i for p[i].
 //
+// lf_bits64(p): the same for the 64 at p.
+//
 // keyword_bits(p, lf, se): the bytes of the 64 at p that are an LF, and
 //   those that are an S or an E, the first letters of SECTION and ENDSEC.
 //
@@ -174,6 +186,14 @@ inline unsigned lf_bits(const char *p)
     unsigned bits = 0;
     for (unsigned i = 0; i < 16; i++)
         bits |= static_cast<unsigned>(p[i] == '\n') << i;
+    return bits;
+}
+
+inline std::uint64_t lf_bits64(const char *p)
+{
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; i++)
+        bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
     return bits;
 }
 
@@ -301,6 +321,12 @@ inline unsigned lf_bits(const char *p)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
 }
 
+inline std::uint64_t lf_bits64(const char *p)
+{
+    return lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 | std::uint64_t{lf_bits(p + 32)} << 32 |
+           std::uint64_t{lf_bits(p + 48)} << 48;
+}
+
 inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
 {
     const __m128i k_lf = _mm_set1_epi8('\n');
@@ -413,6 +439,74 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 
 } // namespace sse2
 #endif
+
+#if DXF_HAVE_AVX2
+// The wider form of the scans; the kernels that do not gain from 32 bytes
+// a compare are the sse2 ones.
+namespace avx2 {
+
+using sse2::is_code_zero_text;
+using sse2::lf_bits;
+using sse2::may_be_code_zero_text;
+using sse2::put_plain_exponent;
+using sse2::put_plain_value;
+using sse2::short_line;
+
+__attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    return byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
+}
+
+__attribute__((target("avx2"))) inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    lf = byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
+    se = (byte_bits(lo, 'S') | byte_bits(lo, 'E')) | std::uint64_t{byte_bits(hi, 'S') | byte_bits(hi, 'E')} << 32;
+}
+
+} // namespace avx2
+
+// Whether this machine runs the avx2 forms, as its CPU says: AVX2, and
+// the bit instructions every CPU with AVX2 has, which the loops built for
+// it use too.
+inline bool avx2_runs()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+
+// Between these brackets, functions are compiled for AVX2 and those bit
+// instructions: the loops that are built once more for the avx2 form.
+#if defined(__clang__)
+#define DXF_AVX2_BEGIN _Pragma("clang attribute push (__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
+#define DXF_AVX2_END _Pragma("clang attribute pop")
+#else
+#define DXF_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")
+#define DXF_AVX2_END _Pragma("GCC pop_options")
+#endif
+#else
+inline bool avx2_runs()
+{
+    return false;
+}
+#endif
+
+// Whether the loops built for avx2 are taken: where the machine runs them,
+// unless a test has chosen otherwise.
+bool kernels_use_avx2();
+
+// For the tests, which run each loop's every form: true takes the avx2
+// loops where the machine runs them, false the build's simd form.
+void kernels_choose_avx2(bool avx2);
 
 // The build's form of every kernel.
 #if DXF_HAVE_SSE2

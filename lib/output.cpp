@@ -50,8 +50,7 @@ void fail_output(int err)
 }
 
 // Out of line, as output_flush is: a write comes once a buffer, and
-// inlined into the record loop it crowds the loop's registers (about one
-// instruction a line more, by callgrind).
+// inlined into the record loop it would crowd the loop's registers.
 __attribute__((noinline)) void write_all(const char *p, std::size_t n)
 {
     while (n > 0 && !out_failed) {

@@ -24,7 +24,7 @@ constexpr std::size_t max_line = line_size - 1;
 
 bool skip_rest; // the last line was cut: drop through its LF first
 
-inline unsigned count_bits(std::uint64_t x)
+inline unsigned count_bits_swar(std::uint64_t x)
 {
     x = x - ((x >> 1) & 0x5555555555555555u);
     x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
@@ -50,29 +50,39 @@ inline unsigned count_bits(std::uint64_t x)
 //   16   58.74/0.0492  59.04/0.0658  65.53/0.0283  1.164 s  1.197 s
 constexpr int listed_places = 12;
 
+// The list's loop, once in the build's form and once for avx2, where the
+// count of bits and of trailing zeros are single instructions.
+namespace with_simd {
+namespace form = simd;
+inline unsigned count_bits(std::uint64_t x)
+{
+    return count_bits_swar(x);
+}
+#include "list_lines.inc"
+} // namespace with_simd
+
+#if DXF_HAVE_AVX2
+DXF_AVX2_BEGIN
+namespace with_avx2 {
+namespace form = avx2;
+inline unsigned count_bits(std::uint64_t x)
+{
+    return static_cast<unsigned>(__builtin_popcountll(x));
+}
+#include "list_lines.inc"
+} // namespace with_avx2
+DXF_AVX2_END
+#endif
+
 void list_lines(std::size_t from)
 {
-    lf_next = lf_count = 0;
-    for (std::size_t base = from; base < input_end(); base += 64) {
-        // The last 64 may run into the slack after the data, which is
-        // zero and holds no LF.
-        const char *p = in_buf + base;
-        std::uint64_t lf = simd::lf_bits(p) | std::uint64_t{simd::lf_bits(p + 16)} << 16 | std::uint64_t{simd::lf_bits(p + 32)} << 32 |
-                           std::uint64_t{simd::lf_bits(p + 48)} << 48;
-        std::uint32_t *out = lf_at + lf_count;
-        unsigned count = count_bits(lf);
-        std::uint64_t m = lf;
-        for (int i = 0; i < listed_places; i++) {
-            out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)));
-            m &= m - 1;
-        }
-        for (unsigned i = listed_places; i < count; i++) {
-            out[i] = static_cast<std::uint32_t>(base + static_cast<unsigned>(__builtin_ctzll(m)));
-            m &= m - 1;
-        }
-        lf_count += count;
+#if DXF_HAVE_AVX2
+    if (kernels_use_avx2()) {
+        with_avx2::list_lines(from);
+        return;
     }
-    lf_at[lf_count] = no_lf;
+#endif
+    with_simd::list_lines(from);
 }
 
 // Reads more input and lists its LFs; false when none can come.

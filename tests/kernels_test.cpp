@@ -48,6 +48,11 @@ TEST_P(Kernels, LfBitsFindEveryLf)
         for (unsigned i = 0; i < 16; i++)
             want |= static_cast<unsigned>(block[i] == '\n') << i;
         ASSERT_EQ(form().lf_bits(block.data()), want) << "round " << round;
+        std::string wide = block + random_bytes(rng, 48);
+        std::uint64_t wide_want = 0;
+        for (unsigned i = 0; i < 64; i++)
+            wide_want |= static_cast<std::uint64_t>(wide[i] == '\n') << i;
+        ASSERT_EQ(form().lf_bits64(wide.data()), wide_want) << "64 bytes, round " << round;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "loop_forms.h"
 #include "pair_input.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,9 @@
 #include <vector>
 
 namespace {
+
+DXF_EACH_LOOP_FORM(ReadLine);
+DXF_EACH_LOOP_FORM(ReadPair);
 
 // Every line read_line gives for the input, as text up to its NUL.
 std::vector<std::string> lines_of(const std::string &input)
@@ -22,7 +26,7 @@ std::vector<std::string> lines_of(const std::string &input)
 
 using Lines = std::vector<std::string>;
 
-TEST(ReadLine, TranslatesLineEndsAndStopsAtByte26)
+TEST_P(ReadLine, TranslatesLineEndsAndStopsAtByte26)
 {
     struct Case {
         std::string input;
@@ -43,7 +47,7 @@ TEST(ReadLine, TranslatesLineEndsAndStopsAtByte26)
         EXPECT_EQ(lines_of(c.input), c.want) << "input \"" << c.input << "\"";
 }
 
-TEST(ReadLine, KeepsLongLinesInStep)
+TEST_P(ReadLine, KeepsLongLinesInStep)
 {
     const std::string x4094(4094, 'x'), x4095(4095, 'x'), x5000(5000, 'x');
     struct Case {
@@ -66,7 +70,7 @@ TEST(ReadLine, KeepsLongLinesInStep)
 
 // Lines placed so that, shift by shift, a CR, an LF or a long line's cut
 // falls on each side of every read and every 64-byte scan.
-TEST(ReadLine, IsTheSameAcrossReadBoundaries)
+TEST_P(ReadLine, IsTheSameAcrossReadBoundaries)
 {
     for (std::size_t shift = 0; shift < 140; shift++) {
         std::string input = std::string(shift, 'p') + "\r\n";
@@ -93,7 +97,7 @@ TEST(ReadLine, IsTheSameAcrossReadBoundaries)
     }
 }
 
-TEST(ReadPair, ReportsTheEndAndLeavesTheBuffers)
+TEST_P(ReadPair, ReportsTheEndAndLeavesTheBuffers)
 {
     int fd = memfd_with("999\nc\n0\n");
     pairs_begin(fd);

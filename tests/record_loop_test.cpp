@@ -6,6 +6,7 @@
 // both sides of a read boundary.
 
 #include "fixtures.h"
+#include "loop_forms.h"
 #include "plain_convert.h"
 #include "section_driver.h"
 
@@ -14,6 +15,8 @@
 #include <string>
 
 namespace {
+
+DXF_EACH_LOOP_FORM(RecordLoop);
 
 std::string convert(const std::string &input)
 {
@@ -90,7 +93,7 @@ std::string drawing(std::mt19937_64 &rng, std::size_t size, bool crlf_all)
     return s;
 }
 
-TEST(RecordLoop, AgreesWithAPlainReading)
+TEST_P(RecordLoop, AgreesWithAPlainReading)
 {
     std::mt19937_64 rng(11);
     for (int round = 0; round < 12; round++) {
@@ -106,7 +109,7 @@ TEST(RecordLoop, AgreesWithAPlainReading)
 }
 
 // The end of the input at every place of a last record's lines.
-TEST(RecordLoop, EndsLikeAPlainReadingWhereverTheInputEnds)
+TEST_P(RecordLoop, EndsLikeAPlainReadingWhereverTheInputEnds)
 {
     std::mt19937_64 rng(12);
     std::string d = drawing(rng, 2000, false);

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "loop_forms.h"
 #include "section_cut.h"
 
 #include <cstdlib>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+DXF_EACH_LOOP_FORM(SectionCut);
+DXF_EACH_LOOP_FORM(ListSections);
 
 // The cut of the section name, its messages in a file of their own, out
 // of the test's report (unless SECTION_CUT_STDERR is set).
@@ -39,7 +43,7 @@ const std::string cut_head = "999\ndxfsection ENTITIES\n";
 const std::string bom = "\xEF\xBB\xBF"; // UTF-8's byte-order mark
 const std::string cut_tail = "0\nEOF\n";
 
-TEST(SectionCut, CopiesTheNamedSectionAsItStands)
+TEST_P(SectionCut, CopiesTheNamedSectionAsItStands)
 {
     struct Case {
         const char *what;
@@ -73,7 +77,7 @@ TEST(SectionCut, CopiesTheNamedSectionAsItStands)
 
 // Pairs are counted from the first line, and a line too long to be read
 // whole is never a keyword: none of these opens the section.
-TEST(SectionCut, FindsNoSectionWhereThePairsSayNone)
+TEST_P(SectionCut, FindsNoSectionWhereThePairsSayNone)
 {
     const std::string pad(4094, ' ');
     struct Case {
@@ -105,7 +109,7 @@ TEST(SectionCut, FindsNoSectionWhereThePairsSayNone)
     EXPECT_EQ(got.status, 0);
 }
 
-TEST(SectionCut, GivesWhatWasReadOfASectionWithoutItsEnd)
+TEST_P(SectionCut, GivesWhatWasReadOfASectionWithoutItsEnd)
 {
     for (std::string rest : {std::string("0\nLINE\n8\n0"), std::string("0\nLINE\n8\x1a" "0\n0\nENDSEC\n")}) {
         Applied got = cut(header + "0\nSECTION\n2\nENTITIES\n" + rest);
@@ -117,7 +121,7 @@ TEST(SectionCut, GivesWhatWasReadOfASectionWithoutItsEnd)
 
 // The section's pairs placed so that, shift by shift, each of its lines
 // and line ends falls on each side of a read.
-TEST(SectionCut, IsTheSameAcrossReadBoundaries)
+TEST_P(SectionCut, IsTheSameAcrossReadBoundaries)
 {
     const std::size_t block = 128 * 1024;
     for (std::size_t shift = 0; shift < 120; shift++) {
@@ -136,7 +140,7 @@ TEST(SectionCut, IsTheSameAcrossReadBoundaries)
     }
 }
 
-TEST(SectionCut, CutsAnySectionByItsName)
+TEST_P(SectionCut, CutsAnySectionByItsName)
 {
     Applied got = cut(header + entities + objects, "OBJECTS");
     EXPECT_EQ(got.out, "999\ndxfsection OBJECTS\n" + objects + cut_tail);
@@ -145,7 +149,7 @@ TEST(SectionCut, CutsAnySectionByItsName)
     EXPECT_EQ(got.offset, static_cast<off_t>(header.size()));
 }
 
-TEST(ListSections, NamesEverySectionInOrder)
+TEST_P(ListSections, NamesEverySectionInOrder)
 {
     EXPECT_EQ(names(header + entities + objects + eof), "HEADER\nENTITIES\nOBJECTS\n");
     EXPECT_EQ(names(with_crlf(header + entities)), "HEADER\nENTITIES\n");
