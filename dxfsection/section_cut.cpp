@@ -228,7 +228,7 @@ std::size_t line_start_before(std::size_t pos, std::size_t limit)
 // section. False when the input has ended.
 bool read_on()
 {
-    // The line that holds in_end, and whether it is a value line.
+    // The line that holds input_end(), and whether it is a value line.
     std::size_t line = w.at_start ? input_end() : line_start_before(input_end(), 2 * line_size + 1);
     std::size_t keep = input_end();
     bool resume_at_start = false;

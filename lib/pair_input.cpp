@@ -32,8 +32,8 @@ inline unsigned count_bits_swar(std::uint64_t x)
     return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
 }
 
-// Lists the LFs of in_buf[from, in_end); the bytes before from hold none
-// not taken.
+// The line-end list (list_lines.inc) lists the LFs of in_buf[from,
+// input_end()); the bytes before from hold none not taken.
 //
 // listed_places of the places are written whatever the count, which lines
 // of seven or eight characters, the usual, seldom pass; the bit forced in

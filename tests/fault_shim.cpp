@@ -17,7 +17,9 @@
 // have it (moved part of the way, interrupted, made to wait, failed with
 // ENOSPC past the limit), and fails with EIO where a read would. With
 // DXFINTS_SPLICE=refuse every such splice fails with EINVAL instead, as on
-// a file system that cannot splice. With DXFINTS_PIPE_SIZE=refuse,
+// a file system that cannot splice; with DXFINTS_SPLICE=file-end it moves
+// nothing and returns 0, as when the file has shrunk since it was read.
+// With DXFINTS_PIPE_SIZE=refuse,
 // fcntl(F_SETPIPE_SZ) fails with EPERM, as past pipe-max-size.
 //
 // When the program exits, the numbers of calls it made to each are written
@@ -51,6 +53,7 @@ unsigned long splices;
 bool fail_next[2] = {true, true};
 std::uint64_t seed = 12345;
 bool refuse_splice;
+bool splice_at_file_end;
 bool refuse_pipe_size;
 
 io_fn real_read;
@@ -72,6 +75,7 @@ void setup()
     real_fcntl64 = reinterpret_cast<fcntl_fn>(dlsym(RTLD_NEXT, "fcntl64"));
     const char *refuse = getenv("DXFINTS_SPLICE");
     refuse_splice = refuse != nullptr && std::strcmp(refuse, "refuse") == 0;
+    splice_at_file_end = refuse != nullptr && std::strcmp(refuse, "file-end") == 0;
     refuse = getenv("DXFINTS_PIPE_SIZE");
     refuse_pipe_size = refuse != nullptr && std::strcmp(refuse, "refuse") == 0;
     const char *m = getenv("DXFINTS_FAULT");
@@ -207,6 +211,8 @@ extern "C" ssize_t splice(int fd_in, loff_t *off_in, int fd_out, loff_t *off_out
         errno = EINVAL;
         return -1;
     }
+    if (splice_at_file_end)
+        return 0;
     if (mode == eio && moved[0] >= limit) {
         errno = EIO;
         return -1;

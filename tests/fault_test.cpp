@@ -45,11 +45,21 @@ struct Faulty {
 };
 
 // Where the program under the shim writes: a file, a pipe (dxfsection
-// splices into it), or a pipe with every splice refused.
-enum class Out { file, pipe, pipe_without_splice };
+// splices into it), a pipe with every splice refused, or a pipe whose
+// splice finds the file ended, as when it has shrunk since it was read.
+enum class Out { file, pipe, pipe_without_splice, pipe_file_shrunk };
 const char *out_name(Out o)
 {
-    return o == Out::file ? "to a file" : o == Out::pipe ? "to a pipe" : "to a pipe, splice refused";
+    switch (o) {
+    case Out::file:
+        return "to a file";
+    case Out::pipe:
+        return "to a pipe";
+    case Out::pipe_without_splice:
+        return "to a pipe, splice refused";
+    default:
+        return "to a pipe, the file found shorter by splice";
+    }
 }
 
 Faulty run_with_fault(const Program &program, const std::string &input, const std::string &fault, Out to = Out::file)
@@ -68,6 +78,8 @@ Faulty run_with_fault(const Program &program, const std::string &input, const st
                     .with_env("ASAN_OPTIONS", "verify_asan_link_order=0");
     if (to == Out::pipe_without_splice)
         o.with_env("DXFINTS_SPLICE", "refuse");
+    if (to == Out::pipe_file_shrunk)
+        o.with_env("DXFINTS_SPLICE", "file-end");
     if (to == Out::file) {
         f.outcome = run(o, &f.out);
     } else {
@@ -107,7 +119,7 @@ protected:
     std::vector<Out> outs() const
     {
         if (cuts())
-            return {Out::file, Out::pipe, Out::pipe_without_splice};
+            return {Out::file, Out::pipe, Out::pipe_without_splice, Out::pipe_file_shrunk};
         return {Out::file};
     }
 };
@@ -127,12 +139,13 @@ TEST_P(Faults, SlowAndInterruptedIoChangesNothing)
                 EXPECT_EQ(f.outcome.err, "") << where;
                 EXPECT_GT(f.reads, 0u) << where << ": the shim saw no reads";
                 EXPECT_GT(f.writes + f.splices, 0u) << where << ": the shim saw no writes";
-                // A section of some size, read in blocks, goes by splice
-                // into a pipe; one refusal turns splice off for the rest
-                // of the run.
+                // A section of some size, read in blocks, is tried by
+                // splice into a pipe; one refusal, or one splice that
+                // finds the file ended, turns splice off for the rest of
+                // the run, and the bytes read are written instead.
                 bool blocks = std::string(fault) == "eintr" || std::string(fault) == "eagain";
-                unsigned long least = to == Out::pipe && blocks && want.size() > 100000 ? 1 : 0;
-                unsigned long most = to == Out::file ? 0 : to == Out::pipe_without_splice ? 1 : ~0ul;
+                unsigned long least = to != Out::file && blocks && want.size() > 100000 ? 1 : 0;
+                unsigned long most = to == Out::file ? 0 : to == Out::pipe ? ~0ul : 1;
                 EXPECT_GE(f.splices, least) << where;
                 EXPECT_LE(f.splices, most) << where;
             }
