@@ -11,21 +11,23 @@
 // A line of the format: up to 4095 characters, the LF counted, and a NUL.
 constexpr std::size_t line_size = 4096;
 
-// Bytes read at a time. No size measured better than another: from 64 KiB
-// to 512 KiB callgrind's counts moved by under 0.1%, and the wall times
-// of dxfints on 1 GiB and of the pipeline from a whole drawing stayed
-// within their run-to-run noise (2026-12-20, 15 cores, a shared host;
-// bench/constant block_size '64 * 1024' '128 * 1024' '256 * 1024'
-// '512 * 1024'). Instructions and mispredicted branches a line of 10 MiB
-// of the corpus's records, the mixed and the regular drawing; medians of 5:
+// Bytes read at a time. From 64 KiB to 512 KiB callgrind's counts moved by
+// under 0.1% and dxfints on 1 GiB within its run-to-run noise; the
+// pipeline from a whole drawing ran faster with larger blocks in this run
+// (2026-12-20, 15 cores, a shared host, the avx2 loops; bench/constant
+// block_size '64 * 1024' '128 * 1024' '256 * 1024' '512 * 1024'), in an
+// earlier one of the sse2 loops not. Instructions and mispredicted
+// branches a line of 10 MiB of the corpus's records, the mixed and the
+// regular drawing, then dxfints on 1 GiB of the mixed one and the
+// pipeline; medians of 5:
 //
-//   64 KiB    55.90/0.0634  56.52/0.0949  62.21/0.0299  1.113 s  1.177 s
-//   128 KiB   55.87/0.0629  56.49/0.0944  62.18/0.0295  1.172 s  1.203 s
-//   256 KiB   55.86/0.0626  56.48/0.0941  62.16/0.0293  1.168 s  1.130 s
-//   512 KiB   55.85/0.0624  56.47/0.0939  62.16/0.0292  1.075 s  1.220 s
+//   64 KiB    51.74/0.0635  52.68/0.0950  57.77/0.0294  0.605 s  0.680 s
+//   128 KiB   51.71/0.0630  52.65/0.0945  57.74/0.0290  0.572 s  0.662 s
+//   256 KiB   51.70/0.0627  52.64/0.0941  57.73/0.0288  0.564 s  0.601 s
+//   512 KiB   51.69/0.0625  52.63/0.0940  57.72/0.0287  0.583 s  0.570 s
 //
 // The line-end list takes four bytes for each byte of the block (576 KiB
-// at this size), so no larger block is worth its memory.
+// at this size, 2.1 MiB at 512 KiB), which keeps the block where it is.
 constexpr std::size_t block_size = 128 * 1024;
 
 // The most a program may keep across a read: a partial line, or a few

@@ -39,15 +39,16 @@ inline unsigned count_bits_swar(std::uint64_t x)
 // of seven or eight characters, the usual, seldom pass; the bit forced in
 // keeps each count of trailing zeros defined once the real ones are used
 // up. Fewer places take fewer instructions and more mispredicted
-// branches, more the other way; the wall times stayed within their noise
-// (2026-12-20, 15 cores, a shared host; bench/constant listed_places 8 12
-// 16). Instructions and mispredicted branches a line of 10 MiB of the
-// corpus's records, the mixed and the regular drawing, then dxfints on
-// 1 GiB of the mixed one and the pipeline from the whole drawing:
+// branches, more the other way; 12 ran fastest, though within the noise
+// (2026-12-20, 15 cores, a shared host, the avx2 list; bench/constant
+// listed_places 8 12 16). Instructions and mispredicted branches a line
+// of 10 MiB of the corpus's records, the mixed and the regular drawing,
+// then dxfints on 1 GiB of the mixed one and the pipeline from the whole
+// drawing:
 //
-//   8    54.74/0.0856  55.48/0.1579  59.46/0.0834  1.147 s  1.130 s
-//   12   55.88/0.0627  56.50/0.0943  62.18/0.0289  1.186 s  1.271 s
-//   16   58.74/0.0492  59.04/0.0658  65.53/0.0283  1.164 s  1.197 s
+//   8    50.72/0.0858  51.76/0.1581  55.33/0.0834  1.152 s  1.234 s
+//   12   51.71/0.0630  52.65/0.0945  57.74/0.0290  1.089 s  1.157 s
+//   16   53.82/0.0495  54.50/0.0651  60.26/0.0282  1.114 s  1.206 s
 constexpr int listed_places = 12;
 
 // The list's loop, once in the build's form and once for avx2, where the
