@@ -239,51 +239,18 @@ __attribute__((noinline)) char *put_not_plain(char *p, const char *text, std::si
     return put_converted(p, text, n);
 }
 
-// put_value, inline in the record loop.
-inline __attribute__((always_inline)) char *put_any_value(char *p, const char *text, std::size_t n)
-{
-    char *end = simd::put_plain_value(p, text, n);
-    return end != nullptr ? end : put_not_plain(p, text, n);
-}
-
 } // namespace
 
 char *put_value(char *p, const char *text, std::size_t n)
 {
-    return put_any_value(p, text, n);
+    char *end = simd::put_plain_value(p, text, n);
+    return end != nullptr ? end : put_not_plain(p, text, n);
 }
 
 namespace {
 
 // Why common_pairs stopped.
 enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
-
-// The common pairs: in place, a group code with a digit other than 0, and
-// a value that put_plain_value takes. A loop of its own that calls nothing, so
-// that its constants and state stay in registers; it returns on anything
-// else, and every 256 values so that the record's room can be seen to.
-// ", " is written at tail whenever it returns.
-inline Stop common_pairs(PairWalk &c, char *&tail, std::uint64_t &value_count, std::size_t &value_at,
-                         std::size_t &value_n)
-{
-    for (;;) {
-        std::memcpy(tail, ", ", 2);
-        std::size_t code_n;
-        if (!pair_in_place(c, value_at, code_n, value_n))
-            return stop_not_in_place;
-        if (simd::may_be_code_zero_text(in_buf + c.pos, code_n))
-            return stop_code;
-        take_pair_in_place(c, value_at, value_n);
-        char *end = simd::put_plain_value(tail + 2, in_buf + value_at, value_n);
-        if (end == nullptr)
-            return stop_value;
-        tail = end;
-        if ((++value_count & 255) == 0)
-            return stop_room;
-    }
-}
-
-} // namespace
 
 // The most text of a record that goes out by fixed-size moves. Each value
 // takes three characters at least, so such a line has at most
@@ -301,102 +268,18 @@ inline Stop common_pairs(PairWalk &c, char *&tail, std::uint64_t &value_count, s
 constexpr std::size_t short_text = 64;
 static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
 
+// The record loop, once in the build's form and once for avx2.
+#define DXF_LOOP_FILE "record_loop.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
+
+} // namespace
+
 bool write_record_line()
 {
-    // The two pairs after the type pair are skipped unseen; the third is
-    // the first one tested. A record cut short here writes nothing.
-    PairWalk c = pairs_walk_begin();
-    if (!skip_two_pairs_in_place(c) && (!pairs_walk_read(c) || !pairs_walk_read(c)))
-        return false;
-
-    // Each value adds at most 13 characters: ", " and 11 for the number.
-    // The room is made sure of every 256 values, so that the loop keeps no
-    // limit of its own: record_text holds the first 256 (315 would fit).
-    constexpr std::size_t per_value = 13;
-    constexpr std::uint64_t values_between = 256;
-    static_assert(values_between * per_value <= 4096, "record_text holds the first values");
-    char record_text[4096];
-    char *text = record_text;
-    char *tail = text;
-    std::size_t capacity = sizeof record_text;
-    std::uint64_t value_count = 0;
-    bool more = true;
-
-    for (;;) {
-        if ((value_count & (values_between - 1)) == 0 && value_count != 0) {
-            std::size_t length = static_cast<std::size_t>(tail - text);
-            if (capacity < (value_count + values_between) * per_value) {
-                capacity *= 2;
-                text = grow(text, record_text, length, capacity);
-                if (text == nullptr) {
-                    pairs_walk_end(c);
-                    input_stop();
-                    return false;
-                }
-                tail = text + length;
-            }
-        }
-        std::size_t value_at, value_n;
-        switch (common_pairs(c, tail, value_count, value_at, value_n)) {
-        case stop_room:
-            continue;
-        case stop_value: // the pair is taken, its value not written
-            tail = put_not_plain(tail + 2, in_buf + value_at, value_n);
-            value_count++;
-            continue;
-        case stop_code: { // the pair is not taken: a group code 0, or one like it
-            const char *code = in_buf + c.pos;
-            std::size_t code_n = value_at - 1 - c.pos;
-            bool ends = simd::is_code_zero_text(code, code_n);
-            take_pair_in_place(c, value_at, value_n);
-            if (ends) {
-                hold_pair_in_place(c, code, code_n, in_buf + value_at, value_n);
-                break;
-            }
-            tail = put_any_value(tail + 2, in_buf + value_at, value_n);
-            value_count++;
-            continue;
-        }
-        case stop_not_in_place:
-            more = pairs_walk_read(c);
-            if (!more) {
-                if (value_count == 0)
-                    return false; // cut before its first value: nothing to write
-                break;
-            }
-            if (is_code_zero_in_buffer(code_line))
-                break;
-            tail = format_int(tail + 2, value_to_int(value_line));
-            value_count++;
-            continue;
-        }
-        break;
-    }
-    pairs_walk_end(c);
-    std::size_t length = static_cast<std::size_t>(tail - text);
-
-    // A record that a failure cut short is not written: it would look
-    // whole. One that the end of the input cut short is.
-    if (!more && run_status() != 0) {
-        if (text != record_text)
-            std::free(text);
-        return false;
-    }
-
-    if (length <= short_text) {
-        // The usual short line: fixed-size moves into the output.
-        char *p = output_room(1 + short_text + 4);
-        *p++ = static_cast<char>('0' + value_count / 3);
-        std::memcpy(p, text, short_text);
-        std::memcpy(p + length, ",\r\n", 4);
-        output_commit(p + length + 3);
-    } else {
-        char *p = output_room(24);
-        output_commit(format_u64(p, value_count / 3));
-        output_put(text, length);
-        output_put(",\r\n", 3);
-    }
-    if (text != record_text)
-        std::free(text);
-    return more;
+#if DXF_HAVE_AVX2
+    if (kernels_use_avx2())
+        return with_avx2::write_record_line();
+#endif
+    return with_simd::write_record_line();
 }

@@ -183,19 +183,9 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
 }
 
 // The scan, once in the build's form and once for avx2.
-namespace with_simd {
-namespace form = simd;
-#include "scan.inc"
-} // namespace with_simd
-
-#if DXF_HAVE_AVX2
-DXF_AVX2_BEGIN
-namespace with_avx2 {
-namespace form = avx2;
-#include "scan.inc"
-} // namespace with_avx2
-DXF_AVX2_END
-#endif
+#define DXF_LOOP_FILE "scan.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
 
 void scan()
 {

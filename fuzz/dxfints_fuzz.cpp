@@ -15,7 +15,7 @@
 //     copy takes it writes as converting would; and the fast and careful
 //     readings of every line as a value agree;
 //   - where the machine runs the avx2 loops, the conversion with the
-//     line-end list's other form gives the same.
+//     record loop's other form gives the same.
 
 #include "../tests/plain_convert.h"
 #include "group_code.h"
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         abort(); // the fast conversion and the plain reading differ
     check_kernels(data, size);
     if (avx2_runs()) {
-        // The line-end list's other form gives the same.
+        // The record loop's other form gives the same.
         kernels_choose_avx2(!kernels_use_avx2());
         off_t other_stop = 0;
         std::string other = convert(data, size, &other_stop);

@@ -7,7 +7,7 @@
 // portable one. The programs call the build's form through the namespace
 // simd, chosen once below: sse2 where the target has SSE2, portable
 // elsewhere and in a build configured with DXFINTS_PORTABLE_KERNELS. The
-// loops that gain from the wider form (the line-end list, the cut's scan)
+// loops that gain from the wider form (the record loop, the cut's scan)
 // are built once more for avx2 and take it where the CPU has it
 // (kernels_use_avx2).
 #pragma once
@@ -27,7 +27,10 @@
 #else
 #define DXF_HAVE_SSE2 0
 #endif
-#if DXF_HAVE_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#ifndef DXFINTS_AVX2
+#define DXFINTS_AVX2 1
+#endif
+#if DXF_HAVE_SSE2 && DXFINTS_AVX2 && defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define DXF_HAVE_AVX2 1
 #else
@@ -108,6 +111,18 @@ inline unsigned prefix_kind(const char *text)
 {
     return prefixes.kind[prefixes.byte_class[static_cast<unsigned char>(text[0])]]
                         [prefixes.byte_class[static_cast<unsigned char>(text[1])]];
+}
+
+// put_plain_value's store: the first 8 bytes of the line, or "0" when it is
+// text (is_text 1, end 0), without a branch; the end of what counts.
+inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is_text)
+{
+    std::uint64_t w;
+    std::memcpy(&w, text, 8);
+    std::uint64_t zero_mask = 0 - std::uint64_t{is_text};
+    w = (w & ~zero_mask) | (zero_mask & '0');
+    std::memcpy(p, &w, 8);
+    return p + (end | is_text);
 }
 
 // The decimal forms of the values an exponent most often gives: 0 and the
@@ -394,13 +409,7 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     unsigned other = (kind & prefix_other) | ((((end - 1) >> 3) | exponent) & (is_text - 1));
     if (other != 0)
         return nullptr;
-    // Text is written as "0".
-    std::uint64_t w;
-    std::memcpy(&w, text, 8);
-    std::uint64_t zero_mask = 0 - std::uint64_t{is_text};
-    w = (w & ~zero_mask) | (zero_mask & '0');
-    std::memcpy(p, &w, 8);
-    return p + (end | is_text);
+    return put_plain_text(p, text, end, is_text);
 }
 
 inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
@@ -445,11 +454,10 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 // a compare are the sse2 ones.
 namespace avx2 {
 
+using namespace kernel_data;
 using sse2::is_code_zero_text;
 using sse2::lf_bits;
-using sse2::may_be_code_zero_text;
 using sse2::put_plain_exponent;
-using sse2::put_plain_value;
 using sse2::short_line;
 
 __attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c)
@@ -470,6 +478,60 @@ __attribute__((target("avx2"))) inline void keyword_bits(const char *p, std::uin
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
     lf = byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
     se = (byte_bits(lo, 'S') | byte_bits(lo, 'E')) | std::uint64_t{byte_bits(hi, 'S') | byte_bits(hi, 'E')} << 32;
+}
+
+// The first n bits, n < 32, in one instruction.
+__attribute__((target("bmi2"))) inline std::uint32_t first_bits_of(std::uint32_t bits, std::size_t n)
+{
+    return _bzhi_u32(bits, static_cast<unsigned>(n));
+}
+
+__attribute__((target("avx2,bmi2"))) inline bool may_be_code_zero_text(const char *text, std::size_t n)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
+    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+    return first_bits_of(digit, n) == 0;
+}
+
+// The whole line in one register, and the number's form from its first
+// byte and its digits' bits. first_class says of each byte whether it is
+// a "-" (bit 0) and whether a value that begins with it is text (bit 1);
+// plain_ends gives, for a number with a zero first or not (2) and a "-"
+// or not (1), the lengths of sign and digits that put_plain_value takes
+// as it stands, a bit each. Text is told apart from a number without a
+// branch, as in sse2.
+struct PlainForms {
+    unsigned char first_class[256];
+    std::uint16_t plain_ends[4];
+    constexpr PlainForms() : first_class{}, plain_ends{0x1FE, 0x1FC, 0x002, 0}
+    {
+        for (unsigned c = 0; c < 256; c++)
+            first_class[c] = static_cast<unsigned char>((c == '-') | (prefixes.byte_class[c] == byte_text) << 1);
+    }
+};
+inline constexpr PlainForms plain_forms{};
+
+__attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, const char *text, std::size_t n)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    std::uint32_t exponent = first_bits_of(
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')))),
+        n);
+    const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    std::uint32_t digit =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
+    unsigned first = plain_forms.first_class[static_cast<unsigned char>(text[0])];
+    unsigned negative = first & 1;
+    unsigned is_text = first >> 1;
+    unsigned end = _tzcnt_u32(~(digit | negative)); // sign and digits
+    unsigned zero_first = text[negative] == '0';
+    unsigned plain = (std::uint32_t{plain_forms.plain_ends[zero_first * 2 + negative]} >> end) & 1; // end < 32: the LF is no digit
+    // Text is 0 whatever follows; a number is plain without an exponent.
+    if ((is_text | (plain > exponent)) == 0)
+        return nullptr;
+    return put_plain_text(p, text, end, is_text);
 }
 
 } // namespace avx2

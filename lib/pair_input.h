@@ -1,6 +1,6 @@
-// Pair input: the lines and pairs of the format. It lists the LFs of what
-// the block reader reads, reads each line as the format says (CR LF as LF,
-// a line cut after 4095 characters), and holds the current pair.
+// Pair input: the lines and pairs of the format. It reads each line of
+// what the block reader reads as the format says (CR LF as LF, a line cut
+// after 4095 characters), and holds the current pair.
 #pragma once
 
 #include "block_reader.h"
@@ -27,39 +27,37 @@ bool read_pair();
 // line buffers empty.
 void pairs_begin(int fd);
 
-// The places of the LFs not yet taken, in order, from lf_at[lf_next] to
-// lf_at[lf_count - 1]; past the last stands no_lf.
-constexpr std::uint32_t no_lf = UINT32_MAX;
-extern std::uint32_t lf_at[keep_max + block_size + 64];
-extern std::size_t lf_next;
-extern std::size_t lf_count;
-
 // Pairs in place. The record loop takes most pairs where they lie in the
 // read buffer instead of copying them into code_line and value_line: a
-// pair whose two LFs are listed, whose group-code line has under 16
-// characters and whose value line under 32, their LFs not counted (a CR
-// before an LF is). It walks them with a PairWalk, which the pair input
-// hands it (pairs_walk_begin) and takes back (pairs_walk_end, or
-// pairs_walk_read for a pair that is not in place): the loop keeps the
-// walk in registers, where its stores into the record's text cannot be
-// taken for the reader's own place. While a walk is out, the reader's
-// place and the line buffers are the walk's to set; pairs_walk_end and
-// pairs_walk_read set them, code_line and value_line then holding the last
-// pair taken.
+// pair whose group-code line has under 16 characters and whose value line
+// under 32, their LFs not counted (a CR before an LF is). It finds both
+// LFs among the 64 bytes from the pair's start at once, from their bits
+// (the LF bits of a kernel's form: lf_bits64), so that a pair costs one
+// search whatever its lines' lengths, and the search for the next one
+// waits only on where this one ends. It walks them with a PairWalk, which
+// the pair input hands it (pairs_walk_begin) and takes back
+// (pairs_walk_end, or pairs_walk_read for a pair that is not in place):
+// the loop keeps the walk in registers, where its stores into the
+// record's text cannot be taken for the reader's own place. While a walk
+// is out, the reader's place and the line buffers are the walk's to set;
+// pairs_walk_end and pairs_walk_read set them, code_line and value_line
+// then holding the last pair taken.
+constexpr std::size_t no_pair = SIZE_MAX;
+
 struct PairWalk {
     std::size_t pos;  // where the next pair's group-code line begins in in_buf
-    std::size_t next; // the place in lf_at of that line's LF
-    std::size_t held; // next when code_line and value_line last held the current pair
+    std::size_t last; // where the last pair taken begins, or no_pair when code_line and value_line hold it
 };
 
 inline PairWalk pairs_walk_begin()
 {
-    return {input_pos(), lf_next, lf_next};
+    return {input_pos(), no_pair};
 }
 
-// Copies the pair that ends at the LF listed just before lf_at[next] into
-// code_line and value_line, as read_pair would have read it.
-void hold_pair_before(std::size_t next);
+// Copies the pair whose group-code line begins at in_buf + from, both of
+// its LFs in the buffer, into code_line and value_line, as read_pair
+// would have read it.
+void hold_pair_at(std::size_t from);
 
 // Gives the reader its place again: past the last pair taken, which
 // code_line and value_line then hold. Inline, as the walk's other calls
@@ -67,10 +65,9 @@ void hold_pair_before(std::size_t next);
 inline void pairs_walk_end(PairWalk &w)
 {
     input_take_to(w.pos);
-    lf_next = w.next;
-    if (w.next != w.held) {
-        hold_pair_before(w.next);
-        w.held = w.next;
+    if (w.last != no_pair) {
+        hold_pair_at(w.last);
+        w.last = no_pair;
     }
 }
 
@@ -84,35 +81,50 @@ inline bool pairs_walk_read(PairWalk &w)
     return more;
 }
 
-// Whether the next pair can be taken in place. Its group-code line starts
-// at in_buf + w.pos and has code_n characters; its value line starts at
-// in_buf + value_at and has value_n. 32 bytes may be loaded from either
-// start. When the next LF is not listed the lengths come out too large.
-inline bool pair_in_place(const PairWalk &w, std::size_t &value_at, std::size_t &code_n, std::size_t &value_n)
+// The LFs among the 64 bytes from a pair's start, as lf_bits64 gives them,
+// with the top two bits set: a search always finds one, and what it finds
+// there is too far for a pair in place. The bytes after the data are zero
+// and hold no LF, so every other bit is an LF of the input.
+inline std::uint64_t pair_lfs(std::uint64_t lf_bits)
 {
-    std::size_t code_lf = lf_at[w.next];
-    std::size_t value_lf = lf_at[w.next + 1]; // stale if code_lf is no_lf; not used then
-    code_n = code_lf - w.pos;
-    value_at = code_lf + 1;
-    value_n = value_lf - value_at;
+    return lf_bits | std::uint64_t{3} << 62;
+}
+
+// Whether the next pair can be taken in place, from lf, the pair_lfs of
+// the 64 bytes at in_buf + w.pos. Its group-code line starts at in_buf +
+// w.pos and has code_n characters; its value line starts at in_buf +
+// value_at and has value_n. 32 bytes may be loaded from either start.
+inline bool pair_in_place(const PairWalk &w, std::uint64_t lf, std::size_t &value_at, std::size_t &code_n,
+                          std::size_t &value_n)
+{
+    std::size_t code_lf = static_cast<unsigned>(__builtin_ctzll(lf));
+    std::size_t value_lf = static_cast<unsigned>(__builtin_ctzll(lf & (lf - 1)));
+    code_n = code_lf;
+    value_at = w.pos + code_lf + 1;
+    value_n = value_lf - code_lf - 1;
     // Seldom false: one compare for both, code_n < 16 and value_n < 32.
     return (code_n | value_n >> 1) < 16;
 }
 
 inline void take_pair_in_place(PairWalk &w, std::size_t value_at, std::size_t value_n)
 {
+    w.last = w.pos;
     w.pos = value_at + value_n + 1;
-    w.next += 2;
 }
 
-// Passes over the next two pairs in place if their four LFs are listed,
-// whatever the lines' lengths; false if not, when nothing is taken.
-inline bool skip_two_pairs_in_place(PairWalk &w)
+// Passes over the next two pairs in place if their four LFs are among
+// lf, the pair_lfs of the 64 bytes at in_buf + w.pos, whatever the lines'
+// lengths; false if not, when nothing is taken.
+inline bool skip_two_pairs_in_place(PairWalk &w, std::uint64_t lf)
 {
-    if (w.next + 4 > lf_count)
+    lf &= ~(std::uint64_t{3} << 62);
+    std::uint64_t after_first = lf & (lf - 1);
+    std::uint64_t after_second = after_first & (after_first - 1);
+    std::uint64_t after_third = after_second & (after_second - 1);
+    if (after_third == 0)
         return false;
-    w.pos = lf_at[w.next + 3] + std::size_t{1};
-    w.next += 4;
+    w.last = w.pos + static_cast<unsigned>(__builtin_ctzll(after_first)) + 1;
+    w.pos += static_cast<unsigned>(__builtin_ctzll(after_third)) + 1;
     return true;
 }
 
@@ -129,7 +141,7 @@ inline void hold_pair_in_place(PairWalk &w, const char *code, std::size_t code_n
     std::memcpy(value_line, value, 32);
     value_line[n] = '\n';
     value_line[n + 1] = '\0';
-    w.held = w.next;
+    w.last = no_pair;
 }
 
 // Copies the line from in_buf + from through the LF at lf into a line
