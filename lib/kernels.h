@@ -154,6 +154,8 @@ inline constexpr ShortLineMasks short_line_masks{};
 //
 // lf_bits64(p): the same for the 64 at p.
 //
+// lowest_bit(x): the place of the lowest bit of x, 64 if none.
+//
 // keyword_bits(p, lf, se): the bytes of the 64 at p that are an LF, and
 //   those that are an S or an E, the first letters of SECTION and ENDSEC.
 //
@@ -210,6 +212,11 @@ inline std::uint64_t lf_bits64(const char *p)
     for (unsigned i = 0; i < 64; i++)
         bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
     return bits;
+}
+
+inline unsigned lowest_bit(std::uint64_t x)
+{
+    return x == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(x));
 }
 
 inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
@@ -309,6 +316,7 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 namespace sse2 {
 
 using namespace kernel_data;
+using portable::lowest_bit;
 
 // Bit i for each of the 16 bytes at v that is a decimal digit.
 inline unsigned digit_bits(__m128i v)
@@ -465,6 +473,12 @@ __attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
 }
 
+// The count of trailing zeros that BMI has gives 64 for no bit.
+__attribute__((target("bmi"))) inline unsigned lowest_bit(std::uint64_t x)
+{
+    return static_cast<unsigned>(_tzcnt_u64(x));
+}
+
 __attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)
 {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
@@ -519,15 +533,19 @@ __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, c
         static_cast<std::uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')))),
         n);
-    const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
-    std::uint32_t digit =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
+    // The digits of the first 16 bytes, those other than "0" by the
+    // constants of may_be_code_zero_text, which the loop holds already,
+    // and the "0"s apart.
+    const __m128i t = _mm_sub_epi8(_mm256_castsi256_si128(v), _mm_set1_epi8('1'));
+    unsigned nonzero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(8)), t)));
+    unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_set1_epi8(-1))));
+    unsigned digit = nonzero | zeros;
     unsigned first = plain_forms.first_class[static_cast<unsigned char>(text[0])];
     unsigned negative = first & 1;
     unsigned is_text = first >> 1;
-    unsigned end = _tzcnt_u32(~(digit | negative)); // sign and digits
-    unsigned zero_first = text[negative] == '0';
-    unsigned plain = (std::uint32_t{plain_forms.plain_ends[zero_first * 2 + negative]} >> end) & 1; // end < 32: the LF is no digit
+    unsigned end = _tzcnt_u32(~(digit | negative)); // sign and digits, at most 16
+    unsigned zero_first = (zeros >> negative) & 1;
+    unsigned plain = (std::uint32_t{plain_forms.plain_ends[zero_first * 2 + negative]} >> end) & 1;
     // Text is 0 whatever follows; a number is plain without an exponent.
     if ((is_text | (plain > exponent)) == 0)
         return nullptr;

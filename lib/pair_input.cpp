@@ -19,11 +19,23 @@ constexpr std::size_t max_line = line_size - 1;
 
 bool skip_rest; // the last line was cut: drop through its LF first
 
-// The place of the first LF in in_buf[from, input_end()), or no_pair.
+constexpr std::size_t no_lf = SIZE_MAX;
+
+// The place of the first LF in in_buf[from, input_end()), or no_lf.
 inline std::size_t next_lf(std::size_t from)
 {
     const void *lf = std::memchr(in_buf + from, '\n', input_end() - from);
-    return lf == nullptr ? no_pair : static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf);
+    return lf == nullptr ? no_lf : static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf);
+}
+
+// Where the line that ends at the LF at in_buf[lf] begins: past the LF
+// before it, or at the start of the buffer, where the kept bytes begin
+// with a line.
+inline std::size_t line_start(std::size_t lf)
+{
+    while (lf != 0 && in_buf[lf - 1] != '\n')
+        lf--;
+    return lf;
 }
 
 // Copies n bytes of input from the buffer and terminates them.
@@ -38,7 +50,7 @@ inline void take(char *buffer, std::size_t n)
 bool drop_rest()
 {
     std::size_t lf;
-    while ((lf = next_lf(input_pos())) == no_pair) {
+    while ((lf = next_lf(input_pos())) == no_lf) {
         input_take_to(input_end());
         if (!input_refill())
             return false;
@@ -77,7 +89,7 @@ bool read_line(char *buffer)
         return false;
     for (;;) {
         std::size_t lf = next_lf(input_pos());
-        if (lf != no_pair) {
+        if (lf != no_lf) {
             take_line(buffer, input_pos(), lf);
             input_take_to(lf + 1);
             return true;
@@ -105,11 +117,14 @@ bool read_pair()
     return read_line(code_line) && read_line(value_line);
 }
 
-void hold_pair_at(std::size_t from)
+// A pair taken in place has lines of under 64 characters, so that the
+// search back for its start is short.
+void hold_pair_before(std::size_t end)
 {
-    std::size_t code_lf = next_lf(from);
-    take_line(code_line, from, code_lf);
-    take_line(value_line, code_lf + 1, next_lf(code_lf + 1));
+    std::size_t value_from = line_start(end - 1);
+    std::size_t code_lf = value_from - 1;
+    take_line(code_line, line_start(code_lf), code_lf);
+    take_line(value_line, value_from, end - 1);
 }
 
 void pairs_begin(int fd)

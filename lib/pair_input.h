@@ -42,22 +42,20 @@ void pairs_begin(int fd);
 // is out, the reader's place and the line buffers are the walk's to set;
 // pairs_walk_end and pairs_walk_read set them, code_line and value_line
 // then holding the last pair taken.
-constexpr std::size_t no_pair = SIZE_MAX;
-
 struct PairWalk {
     std::size_t pos;  // where the next pair's group-code line begins in in_buf
-    std::size_t last; // where the last pair taken begins, or no_pair when code_line and value_line hold it
+    std::size_t held; // pos when code_line and value_line last held the pair before it
 };
 
 inline PairWalk pairs_walk_begin()
 {
-    return {input_pos(), no_pair};
+    return {input_pos(), input_pos()};
 }
 
-// Copies the pair whose group-code line begins at in_buf + from, both of
-// its LFs in the buffer, into code_line and value_line, as read_pair
-// would have read it.
-void hold_pair_at(std::size_t from);
+// Copies the pair taken in place that ends at in_buf + end, just past its
+// value line's LF, into code_line and value_line, as read_pair would have
+// read it.
+void hold_pair_before(std::size_t end);
 
 // Gives the reader its place again: past the last pair taken, which
 // code_line and value_line then hold. Inline, as the walk's other calls
@@ -65,9 +63,9 @@ void hold_pair_at(std::size_t from);
 inline void pairs_walk_end(PairWalk &w)
 {
     input_take_to(w.pos);
-    if (w.last != no_pair) {
-        hold_pair_at(w.last);
-        w.last = no_pair;
+    if (w.pos != w.held) {
+        hold_pair_before(w.pos);
+        w.held = w.pos;
     }
 }
 
@@ -81,24 +79,16 @@ inline bool pairs_walk_read(PairWalk &w)
     return more;
 }
 
-// The LFs among the 64 bytes from a pair's start, as lf_bits64 gives them,
-// with the top two bits set: a search always finds one, and what it finds
-// there is too far for a pair in place. The bytes after the data are zero
-// and hold no LF, so every other bit is an LF of the input.
-inline std::uint64_t pair_lfs(std::uint64_t lf_bits)
-{
-    return lf_bits | std::uint64_t{3} << 62;
-}
-
-// Whether the next pair can be taken in place, from lf, the pair_lfs of
-// the 64 bytes at in_buf + w.pos. Its group-code line starts at in_buf +
+// Whether the next pair can be taken in place, from the places of the
+// first two LFs among the 64 bytes at in_buf + w.pos, 64 for one that is
+// not there (lowest_bit of lf_bits64 and of the same without its lowest
+// bit; the bytes after the data are zero and hold no LF). Its group-code line starts at in_buf +
 // w.pos and has code_n characters; its value line starts at in_buf +
 // value_at and has value_n. 32 bytes may be loaded from either start.
-inline bool pair_in_place(const PairWalk &w, std::uint64_t lf, std::size_t &value_at, std::size_t &code_n,
-                          std::size_t &value_n)
+inline bool pair_in_place(const PairWalk &w, std::size_t code_lf, std::size_t value_lf, std::size_t &value_at,
+                          std::size_t &code_n, std::size_t &value_n)
 {
-    std::size_t code_lf = static_cast<unsigned>(__builtin_ctzll(lf));
-    std::size_t value_lf = static_cast<unsigned>(__builtin_ctzll(lf & (lf - 1)));
+    // With one LF or none, the lengths come out too large.
     code_n = code_lf;
     value_at = w.pos + code_lf + 1;
     value_n = value_lf - code_lf - 1;
@@ -108,23 +98,19 @@ inline bool pair_in_place(const PairWalk &w, std::uint64_t lf, std::size_t &valu
 
 inline void take_pair_in_place(PairWalk &w, std::size_t value_at, std::size_t value_n)
 {
-    w.last = w.pos;
     w.pos = value_at + value_n + 1;
 }
 
 // Passes over the next two pairs in place if their four LFs are among
-// lf, the pair_lfs of the 64 bytes at in_buf + w.pos, whatever the lines'
+// lf, the LF bits of the 64 bytes at in_buf + w.pos, whatever the lines'
 // lengths; false if not, when nothing is taken.
 inline bool skip_two_pairs_in_place(PairWalk &w, std::uint64_t lf)
 {
-    lf &= ~(std::uint64_t{3} << 62);
-    std::uint64_t after_first = lf & (lf - 1);
-    std::uint64_t after_second = after_first & (after_first - 1);
-    std::uint64_t after_third = after_second & (after_second - 1);
-    if (after_third == 0)
+    for (int i = 0; i < 3; i++)
+        lf &= lf - 1;
+    if (lf == 0)
         return false;
-    w.last = w.pos + static_cast<unsigned>(__builtin_ctzll(after_first)) + 1;
-    w.pos += static_cast<unsigned>(__builtin_ctzll(after_third)) + 1;
+    w.pos += static_cast<unsigned>(__builtin_ctzll(lf)) + std::size_t{1};
     return true;
 }
 
@@ -141,7 +127,7 @@ inline void hold_pair_in_place(PairWalk &w, const char *code, std::size_t code_n
     std::memcpy(value_line, value, 32);
     value_line[n] = '\n';
     value_line[n + 1] = '\0';
-    w.last = no_pair;
+    w.held = w.pos;
 }
 
 // Copies the line from in_buf + from through the LF at lf into a line

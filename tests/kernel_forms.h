@@ -15,6 +15,7 @@ struct KernelForm {
     bool runs; // built, and this machine can run it
     unsigned (*lf_bits)(const char *);
     std::uint64_t (*lf_bits64)(const char *);
+    unsigned (*lowest_bit)(std::uint64_t);
     void (*keyword_bits)(const char *, std::uint64_t &, std::uint64_t &);
     void (*short_line)(char *, const char *, std::size_t);
     bool (*may_be_code_zero_text)(const char *, std::size_t);
@@ -32,7 +33,7 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
 #define DXF_KERNEL_FORM(form, runs)                                                                                    \
     KernelForm                                                                                                         \
     {                                                                                                                  \
-        #form, runs, form::lf_bits, form::lf_bits64, form::keyword_bits, form::short_line, form::may_be_code_zero_text,                 \
+        #form, runs, form::lf_bits, form::lf_bits64, form::lowest_bit, form::keyword_bits, form::short_line, form::may_be_code_zero_text,                 \
             form::is_code_zero_text, form::put_plain_value, form::put_plain_exponent                                   \
     }
 
@@ -43,12 +44,12 @@ inline const std::vector<KernelForm> &kernel_forms()
 #if DXF_HAVE_SSE2
         DXF_KERNEL_FORM(sse2, true),
 #else
-        KernelForm{"sse2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        KernelForm{"sse2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 #endif
 #if DXF_HAVE_AVX2
         DXF_KERNEL_FORM(avx2, avx2_runs()),
 #else
-        KernelForm{"avx2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        KernelForm{"avx2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 #endif
     };
     return forms;

@@ -35,7 +35,7 @@ protected:
     const KernelForm &form() const { return GetParam(); }
 };
 
-TEST_P(Kernels, LfBitsFindEveryLf)
+TEST_P(Kernels, LfBitsAndLowestBitFindEveryLf)
 {
     std::mt19937_64 rng(7);
     for (int round = 0; round < 20000; round++) {
@@ -53,7 +53,18 @@ TEST_P(Kernels, LfBitsFindEveryLf)
         for (unsigned i = 0; i < 64; i++)
             wide_want |= static_cast<std::uint64_t>(wide[i] == '\n') << i;
         ASSERT_EQ(form().lf_bits64(wide.data()), wide_want) << "64 bytes, round " << round;
+        // Where the first LF and the second are, 64 for one that is not there.
+        std::uint64_t later = wide_want & (wide_want - 1);
+        unsigned first = 64, second = 64;
+        for (unsigned i = 64; i-- > 0;) {
+            first = (wide_want >> i & 1) != 0 ? i : first;
+            second = (later >> i & 1) != 0 ? i : second;
+        }
+        ASSERT_EQ(form().lowest_bit(wide_want), first) << "round " << round;
+        ASSERT_EQ(form().lowest_bit(later), second) << "round " << round;
     }
+    ASSERT_EQ(form().lowest_bit(0), 64u);
+    ASSERT_EQ(form().lowest_bit(std::uint64_t{1} << 63), 63u);
 }
 
 TEST_P(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
