@@ -7,9 +7,9 @@
 // portable one. The programs call the build's form through the namespace
 // simd, chosen once below: sse2 where the target has SSE2, portable
 // elsewhere and in a build configured with DXFINTS_PORTABLE_KERNELS. The
-// loops that gain from the wider form (the record loop, the cut's scan)
-// are built once more for avx2 and take it where the CPU has it
-// (kernels_use_avx2).
+// loops that gain from the wider form (the LF map, the record loop, the
+// cut's scan) are built once more for avx2 and take it where the CPU has
+// it (kernels_use_avx2).
 #pragma once
 
 #include "group_code.h"

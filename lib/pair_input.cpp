@@ -1,9 +1,10 @@
 // Pair input. The block reader keeps a line that has no LF yet at the
 // front of its buffer across a read, so a line of up to 4095 characters is
-// always whole in the buffer when it is taken. The lines read here one at
-// a time, at the start of a section and where a record's pairs are not in
-// place, find their LFs by memchr; the record loop finds its pairs' LFs
-// itself (pair_in_place).
+// always whole in the buffer when it is taken. After each read the LFs of
+// the buffer are mapped, a bit a byte (lf_map), so that the record loop
+// finds its pairs' line ends by a load rather than a search; the lines
+// read here one at a time, at the start of a section and where a
+// record's pairs are not in place, find theirs by memchr.
 
 #include "pair_input.h"
 
@@ -13,9 +14,31 @@
 char code_line[line_size];
 char value_line[line_size];
 
+std::uint64_t lf_map[lf_map_size];
+
 namespace {
 
 constexpr std::size_t max_line = line_size - 1;
+
+// The map's loop, once in the build's form and once for avx2.
+#define DXF_LOOP_FILE "map_lines.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
+
+// Reads more input and maps its LFs; false when none can come. The map
+// is made again either way, as the read may have moved the buffer.
+bool refill()
+{
+    bool more = input_refill();
+#if DXF_HAVE_AVX2
+    if (kernels_use_avx2()) {
+        with_avx2::map_lines();
+        return more;
+    }
+#endif
+    with_simd::map_lines();
+    return more;
+}
 
 bool skip_rest; // the last line was cut: drop through its LF first
 
@@ -52,7 +75,7 @@ bool drop_rest()
     std::size_t lf;
     while ((lf = next_lf(input_pos())) == no_lf) {
         input_take_to(input_end());
-        if (!input_refill())
+        if (!refill())
             return false;
     }
     input_take_to(lf + 1);
@@ -102,7 +125,7 @@ bool read_line(char *buffer)
             skip_rest = true;
             return true;
         }
-        if (!input_refill()) {
+        if (!refill()) {
             if (input_end() == input_pos())
                 return false;
             take(buffer, input_end() - input_pos()); // the last line, without an LF
@@ -130,6 +153,7 @@ void hold_pair_before(std::size_t end)
 void pairs_begin(int fd)
 {
     input_begin(fd);
+    std::memset(lf_map, 0, sizeof lf_map);
     skip_rest = false;
     code_line[0] = value_line[0] = '\0';
 }

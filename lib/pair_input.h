@@ -27,21 +27,36 @@ bool read_pair();
 // line buffers empty.
 void pairs_begin(int fd);
 
+// The LF map: bit i of lf_map[k] for an LF at in_buf[64 * k + i], from the
+// start of the buffer to past the zero slack after the data, made again
+// at each read (map_lines.inc, a loop of one lf_bits64 and one store for
+// each 64 bytes). Any 8 bytes of it from pos / 8 on give the LFs of at
+// least the 57 bytes from pos.
+constexpr std::size_t lf_map_size = (keep_max + block_size + in_slack) / 64 + 2;
+extern std::uint64_t lf_map[lf_map_size];
+
+// The LF bits of the 57 bytes from in_buf + pos, bit 0 for pos, from the
+// map; the bits past them are 0.
+inline std::uint64_t mapped_lfs(std::size_t pos)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, reinterpret_cast<const char *>(lf_map) + pos / 8, 8);
+    return bits >> (pos % 8);
+}
+
 // Pairs in place. The record loop takes most pairs where they lie in the
 // read buffer instead of copying them into code_line and value_line: a
 // pair whose group-code line has under 16 characters and whose value line
 // under 32, their LFs not counted (a CR before an LF is). It finds both
-// LFs among the 64 bytes from the pair's start at once, from their bits
-// (the LF bits of a kernel's form: lf_bits64), so that a pair costs one
-// search whatever its lines' lengths, and the search for the next one
-// waits only on where this one ends. It walks them with a PairWalk, which
-// the pair input hands it (pairs_walk_begin) and takes back
-// (pairs_walk_end, or pairs_walk_read for a pair that is not in place):
-// the loop keeps the walk in registers, where its stores into the
-// record's text cannot be taken for the reader's own place. While a walk
-// is out, the reader's place and the line buffers are the walk's to set;
-// pairs_walk_end and pairs_walk_read set them, code_line and value_line
-// then holding the last pair taken.
+// LFs at once from the map (mapped_lfs), a load and a shift whatever the
+// lines' lengths, so that where the next pair starts waits on no search
+// of the bytes. It walks them with a PairWalk, which the pair input hands
+// it (pairs_walk_begin) and takes back (pairs_walk_end, or pairs_walk_read
+// for a pair that is not in place): the loop keeps the walk in registers,
+// where its stores into the record's text cannot be taken for the
+// reader's own place. While a walk is out, the reader's place and the
+// line buffers are the walk's to set; pairs_walk_end and pairs_walk_read
+// set them, code_line and value_line then holding the last pair taken.
 struct PairWalk {
     std::size_t pos;  // where the next pair's group-code line begins in in_buf
     std::size_t held; // pos when code_line and value_line last held the pair before it
@@ -79,12 +94,12 @@ inline bool pairs_walk_read(PairWalk &w)
     return more;
 }
 
-// Whether the next pair can be taken in place, from the places of the
-// first two LFs among the 64 bytes at in_buf + w.pos, 64 for one that is
-// not there (lowest_bit of lf_bits64 and of the same without its lowest
-// bit; the bytes after the data are zero and hold no LF). Its group-code line starts at in_buf +
-// w.pos and has code_n characters; its value line starts at in_buf +
-// value_at and has value_n. 32 bytes may be loaded from either start.
+// Whether the next pair can be taken in place, from the places of its two
+// LFs from w.pos, 64 for one that is not there (lowest_bit of mapped_lfs
+// and of the same without its lowest bit). Its group-code line starts at
+// in_buf + w.pos and has code_n characters; its value line starts at
+// in_buf + value_at and has value_n. 32 bytes may be loaded from either
+// start.
 inline bool pair_in_place(const PairWalk &w, std::size_t code_lf, std::size_t value_lf, std::size_t &value_at,
                           std::size_t &code_n, std::size_t &value_n)
 {
@@ -102,8 +117,8 @@ inline void take_pair_in_place(PairWalk &w, std::size_t value_at, std::size_t va
 }
 
 // Passes over the next two pairs in place if their four LFs are among
-// lf, the LF bits of the 64 bytes at in_buf + w.pos, whatever the lines'
-// lengths; false if not, when nothing is taken.
+// lf, the mapped_lfs from w.pos, whatever the lines' lengths; false if
+// not, when nothing is taken.
 inline bool skip_two_pairs_in_place(PairWalk &w, std::uint64_t lf)
 {
     for (int i = 0; i < 3; i++)

@@ -1,5 +1,5 @@
-// The loops built in more than one form (the record loop and the cut's
-// scan, in the build's simd form and for avx2): a test suite made with
+// The loops built in more than one form (the LF map, the record loop and
+// the cut's scan, in the build's simd form and for avx2): a test suite made with
 // DXF_EACH_LOOP_FORM runs each of its tests in both, and reports the avx2
 // one as skipped on a machine without AVX2.
 #pragma once
