@@ -12,22 +12,23 @@
 constexpr std::size_t line_size = 4096;
 
 // Bytes read at a time. From 64 KiB to 512 KiB callgrind's counts moved by
-// under 0.1% and dxfints on 1 GiB within its run-to-run noise; the
-// pipeline from a whole drawing ran faster with larger blocks in this run
-// (2026-12-20, 15 cores, a shared host, the avx2 loops; bench/constant
-// block_size '64 * 1024' '128 * 1024' '256 * 1024' '512 * 1024'), in an
-// earlier one of the sse2 loops not. Instructions and mispredicted
-// branches a line of 10 MiB of the corpus's records, the mixed and the
-// regular drawing, then dxfints on 1 GiB of the mixed one and the
-// pipeline; medians of 5:
+// under 0.1%, and the wall times by no more than the host's noise: in this
+// run dxfints alone, which reads a file whatever the size, moved by a
+// quarter between 128 and 256 KiB (2026-12-20, 15 cores, a shared host,
+// the avx2 loops; bench/constant block_size '64 * 1024' '128 * 1024'
+// '256 * 1024' '512 * 1024'). Instructions and mispredicted branches a
+// line of 10 MiB of the corpus's records, the mixed and the regular
+// drawing, then dxfints on 1 GiB of the mixed one and the pipeline from
+// the whole drawing; medians of 5:
 //
-//   64 KiB    51.74/0.0635  52.68/0.0950  57.77/0.0294  0.605 s  0.680 s
-//   128 KiB   51.71/0.0630  52.65/0.0945  57.74/0.0290  0.572 s  0.662 s
-//   256 KiB   51.70/0.0627  52.64/0.0941  57.73/0.0288  0.564 s  0.601 s
-//   512 KiB   51.69/0.0625  52.63/0.0940  57.72/0.0287  0.583 s  0.570 s
+//   64 KiB    41.28/0.0483  42.86/0.0669  45.37/0.0294  0.821 s  0.956 s
+//   128 KiB   41.25/0.0476  42.83/0.0661  45.33/0.0289  0.837 s  0.878 s
+//   256 KiB   41.24/0.0472  42.82/0.0656  45.32/0.0285  0.637 s  0.779 s
+//   512 KiB   41.25/0.0470  42.84/0.0653  45.34/0.0284  0.694 s  0.786 s
 //
-// The line-end list takes four bytes for each byte of the block (576 KiB
-// at this size, 2.1 MiB at 512 KiB), which keeps the block where it is.
+// The block and its LF map (a bit a byte) are most of the programs'
+// memory; no larger size ran faster beyond that noise, and 64 KiB makes
+// twice the reads.
 constexpr std::size_t block_size = 128 * 1024;
 
 // The most a program may keep across a read: a partial line, or a few
