@@ -9,7 +9,8 @@
 //   - the output is what a plain line-by-line reading of the same bytes
 //     gives, each value by the careful path alone;
 //   - every form of every kernel this machine runs agrees with the portable
-//     one on these bytes: the scans for line ends (and the cut's for
+//     one on these bytes: the scans for line ends and the places of the
+//     first two in each 64 bytes (and the cut's scan for
 //     keywords' first letters), the short-line copy, the group-code tests
 //     and the value copies on every line they may be given; what a value
 //     copy takes it writes as converting would; and the fast and careful
@@ -126,6 +127,9 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
                 if (form.lf_bits(block + i) != base.lf_bits(block + i))
                     abort();
             if (form.lf_bits64(block) != base.lf_bits64(block))
+                abort();
+            std::uint64_t later = lf & (lf - 1);
+            if (form.lowest_bit(lf) != base.lowest_bit(lf) || form.lowest_bit(later) != base.lowest_bit(later))
                 abort();
             std::uint64_t lf2, se2;
             form.keyword_bits(block, lf2, se2);
