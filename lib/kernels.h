@@ -214,7 +214,7 @@ inline std::uint64_t lf_bits64(const char *p)
     return bits;
 }
 
-inline unsigned lowest_bit(std::uint64_t x)
+inline std::uint64_t lowest_bit(std::uint64_t x)
 {
     return x == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(x));
 }
@@ -474,9 +474,9 @@ __attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c
 }
 
 // The count of trailing zeros that BMI has gives 64 for no bit.
-__attribute__((target("bmi"))) inline unsigned lowest_bit(std::uint64_t x)
+__attribute__((target("bmi"))) inline std::uint64_t lowest_bit(std::uint64_t x)
 {
-    return static_cast<unsigned>(_tzcnt_u64(x));
+    return _tzcnt_u64(x);
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)

@@ -15,7 +15,7 @@ struct KernelForm {
     bool runs; // built, and this machine can run it
     unsigned (*lf_bits)(const char *);
     std::uint64_t (*lf_bits64)(const char *);
-    unsigned (*lowest_bit)(std::uint64_t);
+    std::uint64_t (*lowest_bit)(std::uint64_t);
     void (*keyword_bits)(const char *, std::uint64_t &, std::uint64_t &);
     void (*short_line)(char *, const char *, std::size_t);
     bool (*may_be_code_zero_text)(const char *, std::size_t);

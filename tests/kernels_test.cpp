@@ -55,7 +55,7 @@ TEST_P(Kernels, LfBitsAndLowestBitFindEveryLf)
         ASSERT_EQ(form().lf_bits64(wide.data()), wide_want) << "64 bytes, round " << round;
         // Where the first LF and the second are, 64 for one that is not there.
         std::uint64_t later = wide_want & (wide_want - 1);
-        unsigned first = 64, second = 64;
+        std::uint64_t first = 64, second = 64;
         for (unsigned i = 64; i-- > 0;) {
             first = (wide_want >> i & 1) != 0 ? i : first;
             second = (later >> i & 1) != 0 ? i : second;
