@@ -486,12 +486,23 @@ __attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)
     return byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
 }
 
+// The bytes of v that are an S or an E, by one lookup of each byte's low
+// half: the table holds "S" at 3 and "E" at 5, and at every other place a
+// byte whose low half is not that place, so that no other byte finds
+// itself there (and a byte with its top bit set finds 0).
+__attribute__((target("avx2"))) inline std::uint32_t first_letter_bits(__m256i v)
+{
+    const __m256i table = _mm256_setr_epi8(-1, -1, -1, 'S', -1, 'E', -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1,
+                                           'S', -1, 'E', -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
+}
+
 __attribute__((target("avx2"))) inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
 {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
     lf = byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
-    se = (byte_bits(lo, 'S') | byte_bits(lo, 'E')) | std::uint64_t{byte_bits(hi, 'S') | byte_bits(hi, 'E')} << 32;
+    se = first_letter_bits(lo) | std::uint64_t{first_letter_bits(hi)} << 32;
 }
 
 // The first n bits, n < 32, in one instruction.
