@@ -249,6 +249,11 @@ char *put_value(char *p, const char *text, std::size_t n)
 
 namespace {
 
+// The text of the record being read, its first 256 values; a fixed buffer
+// of the module, where one on the stack would be probed and guarded at
+// every record.
+alignas(64) char record_text[4096];
+
 // Why common_pairs stopped.
 enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 
