@@ -265,11 +265,11 @@ enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 // short_text 32 64 80). Instructions and mispredicted branches a line of
 // 10 MiB of the corpus's records, the mixed and the regular drawing, then
 // dxfints on 1 GiB of the mixed one and the pipeline from the whole
-// drawing, medians of 5 on a shared host of 15 cores:
+// drawing, medians of 5 on a shared host of 15 cores, the avx2 loops:
 //
-//   32   55.75/0.0641  56.86/0.0980  62.31/0.0323  1.197 s  1.234 s
-//   64   55.88/0.0627  56.50/0.0943  62.18/0.0289  1.047 s  1.032 s
-//   80   55.95/0.0627  56.53/0.0926  62.19/0.0287  1.122 s  1.077 s
+//   32   39.93/0.0487  42.04/0.0873  44.42/0.0350  0.515 s  0.611 s
+//   64   40.32/0.0472  41.92/0.0658  44.71/0.0284  0.492 s  0.624 s
+//   80   40.40/0.0472  41.95/0.0640  44.72/0.0281  0.500 s  0.593 s
 constexpr std::size_t short_text = 64;
 static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
 
