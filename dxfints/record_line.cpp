@@ -11,6 +11,7 @@
 #include "output.h"
 #include "pair_input.h"
 #include "report.h"
+#include "words.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -196,7 +197,7 @@ char *format_int(char *p, std::int32_t v)
     // The last digit always counts, so that 0 is written as "0".
     unsigned zeros = static_cast<unsigned>(__builtin_ctzll(x | std::uint64_t{1} << 56)) / 8;
     x = (x >> (8 * zeros)) | 0x3030303030303030u;
-    std::memcpy(p, &x, 8);
+    store_le64(p, x); // the lowest byte, the first digit, at p
     return p + 8 - zeros;
 }
 
@@ -234,7 +235,7 @@ __attribute__((noinline)) char *grow(char *text, const char *record_text, std::s
 // short path if it can be, else the line converted.
 __attribute__((noinline)) char *put_not_plain(char *p, const char *text, std::size_t n)
 {
-    if (char *end = simd::put_plain_exponent(p, text, n))
+    if (char *end = baseline::put_plain_exponent(p, text, n))
         return end;
     return put_converted(p, text, n);
 }
@@ -243,7 +244,7 @@ __attribute__((noinline)) char *put_not_plain(char *p, const char *text, std::si
 
 char *put_value(char *p, const char *text, std::size_t n)
 {
-    char *end = simd::put_plain_value(p, text, n);
+    char *end = baseline::put_plain_value(p, text, n);
     return end != nullptr ? end : put_not_plain(p, text, n);
 }
 
@@ -273,7 +274,7 @@ enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 constexpr std::size_t short_text = 64;
 static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
 
-// The record loop, once in the build's form and once for avx2.
+// The record loop, once for each form.
 #define DXF_LOOP_FILE "record_loop.inc"
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
@@ -282,9 +283,5 @@ static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit
 
 bool write_record_line()
 {
-#if DXF_HAVE_AVX2
-    if (kernels_use_avx2())
-        return with_avx2::write_record_line();
-#endif
-    return with_simd::write_record_line();
+    DXF_ON_CHOSEN_FORM(write_record_line());
 }

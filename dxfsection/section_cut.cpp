@@ -182,20 +182,14 @@ inline std::uint64_t prefix_xor(std::uint64_t x)
     return x;
 }
 
-// The scan, once in the build's form and once for avx2.
+// The scan, once for each form.
 #define DXF_LOOP_FILE "scan.inc"
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
 
 void scan()
 {
-#if DXF_HAVE_AVX2
-    if (kernels_use_avx2()) {
-        with_avx2::scan();
-        return;
-    }
-#endif
-    with_simd::scan();
+    DXF_ON_CHOSEN_FORM(scan());
 }
 
 // The start of the line that holds the byte at pos - 1 or, with pos at a

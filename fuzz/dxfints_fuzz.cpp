@@ -201,12 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!binary && out != plain_convert(std::string(reinterpret_cast<const char *>(data), size)))
         abort(); // the fast conversion and the plain reading differ
     check_kernels(data, size);
-    if (avx2_runs()) {
-        // The record loop's other form gives the same.
-        kernels_choose_avx2(!kernels_use_avx2());
+    // The loops' every other form that runs here gives the same.
+    Form chosen = kernels_form();
+    for (unsigned i = 0; i < form_count; i++) {
+        Form other_form = static_cast<Form>(i);
+        if (other_form == chosen || !kernels_choose(other_form))
+            continue;
         off_t other_stop = 0;
         std::string other = convert(data, size, &other_stop);
-        kernels_choose_avx2(!kernels_use_avx2());
+        kernels_choose(chosen);
         if (other != out || other_stop != stopped_at)
             abort();
     }

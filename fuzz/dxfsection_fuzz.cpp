@@ -356,12 +356,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         lseek(in_fd, base, SEEK_SET);
         check_cut("cut into a pipe", name, run_into_pipe(name.c_str()), want, base, input.size());
     }
-    // The scan's other form gives the same.
-    if (avx2_runs()) {
-        kernels_choose_avx2(!kernels_use_avx2());
+    // The scan's every other form that runs here gives the same.
+    Form chosen = kernels_form();
+    for (unsigned i = 0; i < form_count; i++) {
+        Form other_form = static_cast<Form>(i);
+        if (other_form == chosen || !kernels_choose(other_form))
+            continue;
         lseek(in_fd, base, SEEK_SET);
         Outcome other = run(name.c_str());
-        kernels_choose_avx2(!kernels_use_avx2());
+        kernels_choose(chosen);
         check_cut("cut with the scan's other form", name, other, want, base, input.size());
     }
 

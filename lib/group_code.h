@@ -6,6 +6,8 @@
 // is_code_zero_text).
 #pragma once
 
+#include "words.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,12 +39,13 @@ inline bool is_code_zero(const char *line)
 // at once; everything else takes the general test.
 inline bool is_code_zero_in_buffer(const char *line)
 {
-    std::uint32_t w;
-    std::memcpy(&w, line, 4);
-    if (w == 0x0A302020u) // "  0\n"
+    // The line's first 4 bytes, the first in the lowest bits.
+    std::uint32_t w = load_le32(line);
+    if (w == word_of("  0\n"))
         return true;
     unsigned tens = ((w >> 8) & 0xFF) - '1';
     unsigned ones = ((w >> 16) & 0xFF) - '1';
+    // " ?0\n" with a digit from 1 to 9 at ?, or "  ?\n".
     bool other = ((w & 0xFFFF00FFu) == 0x0A300020u && tens < 9) || ((w & 0xFF00FFFFu) == 0x0A002020u && ones < 9);
     return !other && is_code_zero(line);
 }

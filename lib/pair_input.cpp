@@ -20,23 +20,22 @@ namespace {
 
 constexpr std::size_t max_line = line_size - 1;
 
-// The map's loop, once in the build's form and once for avx2.
+// The map's loop, once for each form.
 #define DXF_LOOP_FILE "map_lines.inc"
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
+
+void map_lines()
+{
+    DXF_ON_CHOSEN_FORM(map_lines());
+}
 
 // Reads more input and maps its LFs; false when none can come. The map
 // is made again either way, as the read may have moved the buffer.
 bool refill()
 {
     bool more = input_refill();
-#if DXF_HAVE_AVX2
-    if (kernels_use_avx2()) {
-        with_avx2::map_lines();
-        return more;
-    }
-#endif
-    with_simd::map_lines();
+    map_lines();
     return more;
 }
 
@@ -91,7 +90,7 @@ void take_line(char *buffer, std::size_t from, std::size_t lf)
     bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
     n -= crlf;
     if (n <= 15) {
-        simd::short_line(buffer, in_buf + from, n);
+        baseline::short_line(buffer, in_buf + from, n);
     } else if (n <= max_line) {
         std::memcpy(buffer, in_buf + from, n - 1);
         buffer[n - 1] = '\n';

@@ -5,6 +5,7 @@
 
 #include "block_reader.h"
 #include "kernels.h"
+#include "words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,11 @@ void pairs_begin(int fd);
 // The LF map: bit i of lf_map[k] for an LF at in_buf[64 * k + i], from the
 // start of the buffer to past the zero slack after the data, made again
 // at each read (map_lines.inc, a loop of one lf_bits64 and one store for
-// each 64 bytes). Any 8 bytes of it from pos / 8 on give the LFs of at
-// least the 57 bytes from pos.
+// each 64 bytes). Each word is stored in little-endian byte order
+// (store_le64), so that byte j of the map holds the bits of in_buf[8 * j]
+// to in_buf[8 * j + 7] on every machine, and any 8 bytes of it from
+// pos / 8 on, loaded in that order, give the LFs of at least the 57 bytes
+// from pos.
 constexpr std::size_t lf_map_size = (keep_max + block_size + in_slack) / 64 + 2;
 extern std::uint64_t lf_map[lf_map_size];
 
@@ -39,9 +43,7 @@ extern std::uint64_t lf_map[lf_map_size];
 // map; the bits past them are 0.
 inline std::uint64_t mapped_lfs(std::size_t pos)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, reinterpret_cast<const char *>(lf_map) + pos / 8, 8);
-    return bits >> (pos % 8);
+    return load_le64(reinterpret_cast<const char *>(lf_map) + pos / 8) >> (pos % 8);
 }
 
 // Pairs in place. The record loop takes most pairs where they lie in the

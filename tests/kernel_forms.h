@@ -30,27 +30,27 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
     *os << form.name;
 }
 
-#define DXF_KERNEL_FORM(form, runs)                                                                                    \
-    KernelForm                                                                                                         \
-    {                                                                                                                  \
-        #form, runs, form::lf_bits, form::lf_bits64, form::lowest_bit, form::keyword_bits, form::short_line, form::may_be_code_zero_text,                 \
-            form::is_code_zero_text, form::put_plain_value, form::put_plain_exponent                                   \
-    }
+// Each form of the list (kernels.h, DXF_FORMS): its kernels where the
+// build has it, nothing where it does not.
+#define DXF_KERNEL_FORM_BUILT_(form)                                                                                   \
+    KernelForm{#form,                                                                                                  \
+               form_runs(Form::form),                                                                                  \
+               form::lf_bits,                                                                                          \
+               form::lf_bits64,                                                                                        \
+               form::lowest_bit,                                                                                       \
+               form::keyword_bits,                                                                                     \
+               form::short_line,                                                                                       \
+               form::may_be_code_zero_text,                                                                            \
+               form::is_code_zero_text,                                                                                \
+               form::put_plain_value,                                                                                  \
+               form::put_plain_exponent},
+#define DXF_KERNEL_FORM_(form, built, ...)                                                                             \
+    DXF_IF(built, DXF_KERNEL_FORM_BUILT_(form))                                                                        \
+    DXF_IF_NOT(built, KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,      \
+                                       nullptr, nullptr},)
 
 inline const std::vector<KernelForm> &kernel_forms()
 {
-    static const std::vector<KernelForm> forms = {
-        DXF_KERNEL_FORM(portable, true),
-#if DXF_HAVE_SSE2
-        DXF_KERNEL_FORM(sse2, true),
-#else
-        KernelForm{"sse2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-#endif
-#if DXF_HAVE_AVX2
-        DXF_KERNEL_FORM(avx2, avx2_runs()),
-#else
-        KernelForm{"avx2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-#endif
-    };
+    static const std::vector<KernelForm> forms = {DXF_FORMS(DXF_KERNEL_FORM_, )};
     return forms;
 }

@@ -1,0 +1,145 @@
+// The avx2 form of the kernels (kernels.h), for the x86-64 CPUs that have
+// AVX2 and the bit instructions that come with it (BMI, BMI2, POPCNT):
+// compiled by target attribute, so that the build runs on every x86-64,
+// and taken where the CPU has them (avx2_runs). A build configured with
+// -DDXFINTS_AVX2=OFF leaves it out, as a machine without AVX2 runs.
+#pragma once
+
+#ifndef DXFINTS_AVX2
+#define DXFINTS_AVX2 1
+#endif
+#if DXF_HAVE_SSE2 && DXFINTS_AVX2 && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DXF_HAVE_AVX2 1
+#else
+#define DXF_HAVE_AVX2 0
+#endif
+
+#if DXF_HAVE_AVX2
+// The wider form of the scans; the kernels that do not gain from 32 bytes
+// a compare are the sse2 ones.
+namespace avx2 {
+
+using namespace kernel_data;
+using sse2::is_code_zero_text;
+using sse2::lf_bits;
+using sse2::put_plain_exponent;
+using sse2::short_line;
+
+__attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+// The count of trailing zeros that BMI has gives 64 for no bit.
+__attribute__((target("bmi"))) inline std::uint64_t lowest_bit(std::uint64_t x)
+{
+    return _tzcnt_u64(x);
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    return byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
+}
+
+// The bytes of v that are an S or an E, by one lookup of each byte's low
+// half: the table holds "S" at 3 and "E" at 5, and at every other place a
+// byte whose low half is not that place, so that no other byte finds
+// itself there (and a byte with its top bit set finds 0).
+__attribute__((target("avx2"))) inline std::uint32_t first_letter_bits(__m256i v)
+{
+    const __m256i table = _mm256_setr_epi8(-1, -1, -1, 'S', -1, 'E', -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1, -1,
+                                           'S', -1, 'E', -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
+}
+
+__attribute__((target("avx2"))) inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
+{
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+    lf = byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
+    se = first_letter_bits(lo) | std::uint64_t{first_letter_bits(hi)} << 32;
+}
+
+// The first n bits, n < 32, in one instruction.
+__attribute__((target("bmi2"))) inline std::uint32_t first_bits_of(std::uint32_t bits, std::size_t n)
+{
+    return _bzhi_u32(bits, static_cast<unsigned>(n));
+}
+
+__attribute__((target("avx2,bmi2"))) inline bool may_be_code_zero_text(const char *text, std::size_t n)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
+    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+    return first_bits_of(digit, n) == 0;
+}
+
+// The whole line in one register, and the number's form from its first
+// byte and its digits' bits. first_class says of each byte whether it is
+// a "-" (bit 0) and whether a value that begins with it is text (bit 1);
+// plain_ends gives, for a number with a zero first or not (2) and a "-"
+// or not (1), the lengths of sign and digits that put_plain_value takes
+// as it stands, a bit each. Text is told apart from a number without a
+// branch, as in sse2.
+struct PlainForms {
+    unsigned char first_class[256];
+    std::uint16_t plain_ends[4];
+    constexpr PlainForms() : first_class{}, plain_ends{0x1FE, 0x1FC, 0x002, 0}
+    {
+        for (unsigned c = 0; c < 256; c++)
+            first_class[c] = static_cast<unsigned char>((c == '-') | (prefixes.byte_class[c] == byte_text) << 1);
+    }
+};
+inline constexpr PlainForms plain_forms{};
+
+__attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, const char *text, std::size_t n)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+    std::uint32_t exponent = first_bits_of(
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')))),
+        n);
+    // The digits of the first 16 bytes, those other than "0" by the
+    // constants of may_be_code_zero_text, which the loop holds already,
+    // and the "0"s apart.
+    const __m128i t = _mm_sub_epi8(_mm256_castsi256_si128(v), _mm_set1_epi8('1'));
+    unsigned nonzero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(8)), t)));
+    unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_set1_epi8(-1))));
+    unsigned digit = nonzero | zeros;
+    unsigned first = plain_forms.first_class[static_cast<unsigned char>(text[0])];
+    unsigned negative = first & 1;
+    unsigned is_text = first >> 1;
+    unsigned end = _tzcnt_u32(~(digit | negative)); // sign and digits, at most 16
+    unsigned zero_first = (zeros >> negative) & 1;
+    unsigned plain = (std::uint32_t{plain_forms.plain_ends[zero_first * 2 + negative]} >> end) & 1;
+    // Text is 0 whatever follows; a number is plain without an exponent.
+    if ((is_text | (plain > exponent)) == 0)
+        return nullptr;
+    return put_plain_text(p, text, end, is_text);
+}
+
+} // namespace avx2
+
+// Whether this machine runs the avx2 forms, as its CPU says: AVX2, and
+// the bit instructions every CPU with AVX2 has, which the loops built for
+// it use too.
+inline bool avx2_runs()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+
+// Between these brackets, functions are compiled for AVX2 and those bit
+// instructions: the loops that are built once more for the avx2 form.
+#if defined(__clang__)
+#define DXF_AVX2_BEGIN _Pragma("clang attribute push (__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
+#define DXF_AVX2_END _Pragma("clang attribute pop")
+#else
+#define DXF_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")
+#define DXF_AVX2_END _Pragma("GCC pop_options")
+#endif
+#endif

@@ -1,0 +1,156 @@
+// The sse2 form of the kernels (kernels.h), for every x86-64 CPU: 16
+// bytes a compare.
+#pragma once
+
+#if defined(__SSE2__) && !DXFINTS_PORTABLE_KERNELS
+#include <emmintrin.h>
+#define DXF_HAVE_SSE2 1
+#else
+#define DXF_HAVE_SSE2 0
+#endif
+
+#if DXF_HAVE_SSE2
+namespace sse2 {
+
+using namespace kernel_data;
+using portable::lowest_bit;
+
+// Bit i for each of the 16 bytes at v that is a decimal digit.
+inline unsigned digit_bits(__m128i v)
+{
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+}
+
+// Bit i for each of the 16 bytes at v that is an "e" or an "E".
+inline unsigned letter_e_bits(__m128i v)
+{
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
+}
+
+// n, less one for a CR at its end: the length of a line's text in place.
+inline unsigned without_cr(const char *text, std::size_t n)
+{
+    return static_cast<unsigned>(n) - ((n != 0) & (text[n - (n != 0)] == '\r'));
+}
+
+inline unsigned lf_bits(const char *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+}
+
+inline std::uint64_t lf_bits64(const char *p)
+{
+    return lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 | std::uint64_t{lf_bits(p + 32)} << 32 |
+           std::uint64_t{lf_bits(p + 48)} << 48;
+}
+
+inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
+{
+    const __m128i k_lf = _mm_set1_epi8('\n');
+    const __m128i k_s = _mm_set1_epi8('S');
+    const __m128i k_e = _mm_set1_epi8('E');
+    lf = se = 0;
+    for (int i = 0; i < 64; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        lf |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k_lf)))) << i;
+        __m128i letter = _mm_or_si128(_mm_cmpeq_epi8(v, k_s), _mm_cmpeq_epi8(v, k_e));
+        se |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(letter))) << i;
+    }
+}
+
+// The line is built in a register and stored at once, so that reading it
+// back right away does not stall on a mix of wide and narrow stores.
+inline void short_line(char *dst, const char *src, std::size_t n)
+{
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    v = _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i *>(short_line_masks.keep[n])));
+    v = _mm_or_si128(v, _mm_load_si128(reinterpret_cast<const __m128i *>(short_line_masks.lf[n])));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+}
+
+inline bool may_be_code_zero_text(const char *text, std::size_t n)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
+    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+    return (digit & first_bits.of[n]) == 0;
+}
+
+// Without a branch on the line's form, padded or bare, CR or not: every
+// byte before the line end is a blank, a tab or a "0", and there is one
+// "0".
+inline bool is_code_zero_text(const char *text, std::size_t n)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    // A blank and a "0" differ in one bit only, and no other byte becomes
+    // a blank without it.
+    const __m128i blank_or_zero = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(~0x10)), _mm_set1_epi8(' '));
+    const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+    unsigned allowed = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank_or_zero, tab)));
+    unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('0'))));
+    unsigned line = (1u << without_cr(text, n)) - 1;
+    unsigned z = zero & line;
+    return ((allowed & line) == line) & (z != 0) & ((z & (z - 1)) == 0);
+}
+
+// The two forms are told apart without a branch, since they come at
+// random.
+inline __attribute__((always_inline)) char *put_plain_value(char *p, const char *text, std::size_t n)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
+    unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & first_bits.of[n];
+    unsigned digit = digit_bits(lo);
+    unsigned kind = prefix_kind(text);
+    unsigned is_text = kind & prefix_text;
+    unsigned negative = (kind >> 1) & 1;
+    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and digits
+    // Set for any other form of number: more than eight characters of
+    // sign and digits, an exponent, or another beginning. A number seldom
+    // has one, and the test is made only once, on all of them.
+    unsigned other = (kind & prefix_other) | ((((end - 1) >> 3) | exponent) & (is_text - 1));
+    if (other != 0)
+        return nullptr;
+    return put_plain_text(p, text, end, is_text);
+}
+
+inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
+    unsigned digit = digit_bits(lo) | digit_bits(hi) << 16;
+    unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & first_bits.of[n];
+    unsigned negative = text[0] == '-';
+    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
+    unsigned k = end - negative;
+    unsigned leading = (k - 1 < 8) & (static_cast<unsigned char>(text[negative]) != '0');
+    // The exponent's letter right after the integer digits, or after a
+    // point and fraction digits only.
+    unsigned at = static_cast<unsigned>(__builtin_ctz(exponent | 1u << 31));
+    unsigned fraction = ((1u << at) - 1) & ~((2u << end) - 1);
+    unsigned mantissa = (at == end) | ((text[end] == '.') & ((digit & fraction) == fraction) & (at > end));
+    unsigned char sign = static_cast<unsigned char>(text[at + 1]);
+    unsigned down = sign == '-';
+    unsigned from = at + 1 + (down | (sign == '+'));
+    unsigned count = static_cast<unsigned>(__builtin_ctzll(~(std::uint64_t{digit} >> from))); // from <= 33
+    // Up to three exponent digits, right-aligned in three bytes (x86 is
+    // little-endian: the first byte is the lowest).
+    std::uint32_t w;
+    std::memcpy(&w, text + from, 4);
+    w = (w - 0x30303030u) << (8 * ((3 - count) & 3));
+    unsigned e = (w & 0xFF) * 100 + ((w >> 8) & 0xFF) * 10 + ((w >> 16) & 0xFF);
+    unsigned zero = down & (e >= k);
+    unsigned clamp = (down ^ 1) & (e + k >= 11);
+    unsigned plain = (exponent != 0) & leading & mantissa & (count - 1 < 3) & (zero | clamp);
+    if (plain == 0)
+        return nullptr;
+    unsigned answer = (zero ^ 1) * (1 + negative);
+    std::memcpy(p, exponent_answers[answer], 11);
+    return p + exponent_answer_sizes[answer];
+}
+
+} // namespace sse2
+#endif
