@@ -102,13 +102,14 @@ inline bool pairs_walk_read(PairWalk &w)
 // in_buf + w.pos and has code_n characters; its value line starts at
 // in_buf + value_at and has value_n. 32 bytes may be loaded from either
 // start.
-inline bool pair_in_place(const PairWalk &w, std::size_t code_lf, std::size_t value_lf, std::size_t &value_at,
+inline bool pair_in_place(const PairWalk &w, std::uint64_t code_lf, std::uint64_t value_lf, std::size_t &value_at,
                           std::size_t &code_n, std::size_t &value_n)
 {
-    // With one LF or none, the lengths come out too large.
-    code_n = code_lf;
-    value_at = w.pos + code_lf + 1;
-    value_n = value_lf - code_lf - 1;
+    // With one LF or none, the lengths come out too large. Each place is
+    // at most 64, whatever the width of size_t.
+    code_n = static_cast<std::size_t>(code_lf);
+    value_at = w.pos + code_n + 1;
+    value_n = static_cast<std::size_t>(value_lf) - code_n - 1;
     // Seldom false: one compare for both, code_n < 16 and value_n < 32.
     return (code_n | value_n >> 1) < 16;
 }
