@@ -3,18 +3,19 @@
 // header each in forms/: portable (plain C++ on 64-bit words, every
 // machine), sse2 (every x86-64), avx2 (most x86-64 machines in use;
 // compiled by target attribute, so that the build still runs everywhere)
-// and neon (every AArch64). Every form of a kernel takes the same
-// arguments and gives the same answer; the unit tests and the fuzz
-// targets hold each form the machine can run to the portable one.
+// and neon (every little-endian AArch64; a big-endian one takes the
+// portable form). Every form of a kernel takes the same arguments and
+// gives the same answer; the unit tests and the fuzz targets hold each
+// form the machine can run to the portable one.
 //
 // The loops that call the kernels on every byte or pair (the LF map, the
 // record loop, the cut's scan) are built once for each form in the build
 // (each_form.inc), and each program runs the widest form its CPU has,
 // chosen once at start-up (kernels_form). Elsewhere the build's own
-// baseline form serves (namespace baseline): neon on AArch64, sse2 on
-// x86-64, portable on the rest and in a build configured with
-// DXFINTS_PORTABLE_KERNELS. A new form is a header in forms/, an entry in
-// DXF_FORMS and a block in each_form.inc.
+// baseline form serves (namespace baseline): neon on little-endian
+// AArch64, sse2 on x86-64, portable on the rest and in a build configured
+// with DXFINTS_PORTABLE_KERNELS. A new form is a header in forms/, an
+// entry in DXF_FORMS and a block in each_form.inc.
 #pragma once
 
 #include "group_code.h"

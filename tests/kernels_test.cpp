@@ -179,7 +179,7 @@ TEST_P(Kernels, PutValueWritesWhatConvertingWrites)
 TEST_P(Kernels, PutValueTakesTheCommonForms)
 {
     const std::pair<const char *, const char *> taken[] = {
-        {"AcDbLine", "0"}, {"ByLayer", "0"}, {"", "0"}, {"0.0", "0"}, {"0", "0"}, {"1.0\r", "1"},
+        {"AcDbLine", "0"}, {"ByLayer", "0"}, {"", "0"}, {"/5", "0"}, {"0.0", "0"}, {"0", "0"}, {"1.0\r", "1"},
         {"12345678", "12345678"}, {"-1234567", "-1234567"}, {"-1234567.5", "-1234567"},
         {"527549.2379532279", "527549"}, {"1F3", "1"}, {"1234567.12345678901234567890123", "1234567"},
         // exponents whose answer is plainly 0 or a clamp
