@@ -21,3 +21,30 @@ foreach(entry IN LISTS entries)
 endforeach()
 file(CHMOD ${dirs} PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# In a cross build dpkg-shlibdeps finds the target's libraries in the
+# folder CPACK_DXFINTS_TARGET_LIBRARIES names, which Debian's cross
+# packages hold (libc6-arm64-cross and so on). Their shlibs name the
+# libraries' packages with the target's architecture (libc6:arm64); on the
+# target, which this package is for, they are plain libc6 and so on. So
+# their shlibs go without that qualifier into debian/shlibs.local, which
+# dpkg-shlibdeps reads before any other and cpack removes once it has run.
+if(CPACK_DXFINTS_TARGET_LIBRARIES)
+  execute_process(COMMAND dpkg-query -S "${CPACK_DXFINTS_TARGET_LIBRARIES}"
+    OUTPUT_VARIABLE owners RESULT_VARIABLE failed)
+  if(failed OR NOT owners MATCHES "^([^:\n]+):")
+    message(FATAL_ERROR "cpack_pre_build.cmake: no package holds ${CPACK_DXFINTS_TARGET_LIBRARIES}")
+  endif()
+  string(REPLACE ", " ";" owners "${CMAKE_MATCH_1}")
+  set(shlibs "")
+  foreach(package IN LISTS owners)
+    execute_process(COMMAND dpkg-query --control-path ${package} shlibs
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(NOT failed AND EXISTS "${path}")
+      file(READ "${path}" text)
+      string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}" "" text "${text}")
+      string(APPEND shlibs "${text}")
+    endif()
+  endforeach()
+  file(WRITE "${root}/debian/shlibs.local" "${shlibs}")
+endif()

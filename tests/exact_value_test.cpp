@@ -19,7 +19,7 @@ namespace {
 // digit runs, exponents near the 32-bit range and past it.
 std::string random_number(std::mt19937_64 &rng)
 {
-    auto pick = [&](std::uint64_t n) { return rng() % n; };
+    auto pick = [&](std::uint64_t n) { return static_cast<std::size_t>(rng() % n); };
     auto run = [&](std::size_t n, bool zeros) {
         std::string s;
         for (std::size_t k = 0; k < n; k++)

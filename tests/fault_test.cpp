@@ -4,6 +4,8 @@
 // and a message, and what it wrote is a prefix of the whole output. The
 // input is a file; dxfsection's output is also a pipe, where its section
 // goes out by splice, and a pipe where splice is refused and it writes.
+// Under an emulator the shim is the target's, preloaded into the emulated
+// program by the emulator's -E (program.h), not into the emulator.
 
 #include "program.h"
 

@@ -4,7 +4,7 @@
 # the examples in place, and nothing else: the lintian override is the
 # package's alone. The directories it makes are 0755, whatever the umask,
 # and one that was there before keeps its mode. The installed programs cut
-# and convert the example.
+# and convert the example (under DXFINTS_EMULATOR, when it is set).
 #   install_test.sh SOURCE_DIR BUILD_DIR
 set -eu
 src=$1 build=$2
@@ -27,7 +27,9 @@ files=$(cd "$dest/opt/dxfints" && find . -type f | sort | tr '\n' ' ')
 odd=$(find "$dest/opt/dxfints" -type d ! -perm 0755)
 [ -z "$odd" ] || { echo "directories not 0755 under umask 077:"; ls -ld $odd; exit 1; }
 [ "$(stat -c %a "$dest/opt")" = 750 ] || { echo "opt, there before, became $(stat -c %a "$dest/opt")"; exit 1; }
-bin=$dest/opt/dxfints/bin
-"$bin/dxfints" < "$src/examples/shapes.dxf" | cmp - "$src/examples/shapes.expected"
-"$bin/dxfsection" < "$src/examples/shapes-whole.dxf" | "$bin/dxfints" | cmp - "$src/examples/shapes.expected"
+. "$(dirname "$0")/lib.sh"
+dxfints=$(runnable "$dest/opt/dxfints/bin/dxfints" "$dest/emulated")
+dxfsection=$(runnable "$dest/opt/dxfints/bin/dxfsection" "$dest/emulated")
+"$dxfints" < "$src/examples/shapes.dxf" | cmp - "$src/examples/shapes.expected"
+"$dxfsection" < "$src/examples/shapes-whole.dxf" | "$dxfints" | cmp - "$src/examples/shapes.expected"
 echo "installed under DESTDIR with umask 077: bin/dxfints, bin/dxfsection, their man pages and docs, directories 0755; they cut and convert the example"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,45 @@ TEST_P(Io, StopsReadingAtEndsec)
         EXPECT_EQ(s.status, 0);
         close(in);
     }
+}
+
+// A file past 2 GiB, read from an offset above 2 GiB, as from any other
+// offset, on 32-bit targets too: the run leaves the offset just past the
+// ENDSEC pair, and with the file as standard output too, input left to
+// read, the run is refused and the file left as it was. The file is sparse,
+// a small section written 2.25 GiB into 2.5 GiB; the test seeks it with
+// the 64-bit calls, whatever offsets its own build has.
+TEST_P(Io, ReadsAFileFromPastTwoGibibytes)
+{
+    const off64_t at = off64_t{9} << 28, size = off64_t{5} << 29;
+    const std::string section = std::string(lead) + a_record + "0\nENDSEC\n";
+    const std::string drawing = section + "0\nLINE\n8\nL\n";
+    int in = memfd_create("dxfints-test", MFD_CLOEXEC);
+    ASSERT_EQ(ftruncate64(in, size), 0);
+    ASSERT_EQ(pwrite64(in, drawing.data(), drawing.size(), at), static_cast<ssize_t>(drawing.size()));
+
+    ASSERT_EQ(lseek64(in, at, SEEK_SET), at);
+    std::string out;
+    Outcome r = run_it(Options().in(in), &out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(out, want(section, "1, 1, -2, 0,\r\n"));
+    EXPECT_EQ(lseek64(in, 0, SEEK_CUR), at + static_cast<off64_t>(section.size()));
+
+    ASSERT_EQ(lseek64(in, at, SEEK_SET), at);
+    int same = open(("/proc/self/fd/" + std::to_string(in)).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(same, 0);
+    r = run_it(Options().in(in).out(same));
+    close(same);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("standard input is standard output"));
+    struct stat64 st;
+    ASSERT_EQ(fstat64(in, &st), 0);
+    EXPECT_EQ(st.st_size, size);
+    std::string back(drawing.size(), '\0');
+    EXPECT_EQ(pread64(in, &back[0], back.size(), at), static_cast<ssize_t>(back.size()));
+    EXPECT_EQ(back, drawing);
+    close(in);
 }
 
 // A slow producer's input comes out as it arrives, not when the input

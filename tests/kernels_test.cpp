@@ -115,17 +115,17 @@ std::string random_value(std::mt19937_64 &rng)
     else {
         if ((r >> 4) % 4 == 0)
             s += '-';
-        std::size_t digits = 1 + (r >> 8) % 12;
+        std::size_t digits = 1 + static_cast<std::size_t>((r >> 8) % 12);
         for (std::size_t i = 0; i < digits; i++)
             s += static_cast<char>('0' + (rng() % ((r >> 20) % 3 ? 10 : 2)));
         if ((r >> 12) % 3)
-            for (s += '.', digits = (r >> 24) % 20; digits > 0; digits--)
+            for (s += '.', digits = static_cast<std::size_t>((r >> 24) % 20); digits > 0; digits--)
                 s += static_cast<char>('0' + rng() % 10);
         if ((r >> 30) % 9 == 0)
             s += (r >> 34) % 2 ? "e-016" : "E+3";
     }
     if ((r >> 36) % 11 == 0) // a NUL, or an "e" at or past the end
-        s.insert(s.size() - ((r >> 40) % (s.size() + 1)), 1, (r >> 44) % 2 ? '\0' : 'e');
+        s.insert(s.size() - static_cast<std::size_t>((r >> 40) % (s.size() + 1)), 1, (r >> 44) % 2 ? '\0' : 'e');
     if ((r >> 48) % 4 == 0)
         s += '\r';
     return s.substr(0, 31);
@@ -224,7 +224,7 @@ TEST_P(Kernels, CodeZeroTextAgreesWithTheHeldLine)
         if (round < 17 * 2) {
             code = fixed[round / 2];
         } else {
-            std::size_t n = rng() % 15;
+            std::size_t n = static_cast<std::size_t>(rng() % 15);
             for (std::size_t i = 0; i < n; i++)
                 code += " \t0001289\r"[rng() % 11];
         }

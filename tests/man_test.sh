@@ -4,13 +4,18 @@
 # lists under DIAGNOSTICS is produced here by the failure it names, every
 # message produced here is listed, and every status a page lists is seen.
 # A check whose tool is missing (mandoc, script) is skipped, and the run
-# then exits 77, except with CI=true, where it fails.
+# then exits 77, except with CI=true, where it fails. Under an emulator
+# (DXFINTS_EMULATOR, which a cross build's tests are given) the programs
+# run through it, and dxfints's failure for want of memory, which ulimit -v
+# brings about, is left out, as the address space bounded there would be
+# the emulator's: the run then exits 77.
 #   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY [sanitized]
 set -u
 src=$1 dxfints=$2 dxfsection=$3 sanitized=${4:-}
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+dxfints=$(runnable "$dxfints" "$work/emulated") dxfsection=$(runnable "$dxfsection" "$work/emulated")
 version=$(sed -n 's/^project(dxfints VERSION \([^ )]*\).*/\1/p' "$src/CMakeLists.txt")
 
 render_clean() { # PROGRAM: its page gets no warning, fits 80 columns, splits no word it must not
@@ -111,7 +116,10 @@ at_a_terminal() { # PROGRAM STATUS NOTE PATTERN: the note it gives there, PATTER
 }
 at_a_terminal dxfints 0 "dxfints: reading standard input; arguments are ignored (dxfints < FILE)" \
   "dxfints: reading standard input; arguments are ignored (dxfints < *)"
-if [ -z "$sanitized" ]; then
+if [ ${#emulator[@]} -gt 0 ]; then
+  left_out "dxfints out of memory" "as under an emulator the address space that ulimit -v bounds is the emulator's"
+  unprovoked+=("dxfints: out of memory")
+elif [ -z "$sanitized" ]; then
   # One record of three million values, in 64 MiB of address space.
   expect dxfints 1 "dxfints: out of memory" "ulimit -v 65536; awk 'BEGIN { print \"999\nc\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | \"\$dxfints\""
 else

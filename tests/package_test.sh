@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# cpack -G DEB makes dxfints_<version>_<arch>.deb holding both programs,
-# their man pages and the changelog compressed, the copyright and the
-# lintian overrides, depending on the C library. lintian has nothing to say
+# cpack -G DEB makes dxfints_<version>_<arch>.deb, for the architecture
+# the programs are built for, holding both programs, their man pages and
+# the changelog compressed, the copyright and the lintian overrides,
+# depending on the C library of a version. lintian has nothing to say
 # of it, and hardening-check finds its programs hardened. Its directories
 # are 0755 and its files 0644 or, the programs, 0755. The same tree built
 # again in a fresh folder under umask 077, neither build given
 # SOURCE_DATE_EPOCH, packs to the same bytes. The packaged programs cut and
-# convert the example.
+# convert the example (under DXFINTS_EMULATOR, when it is set: a cross
+# build's packaged programs run there).
 #
 # A check whose tool is missing (lintian; hardening-check, from devscripts)
 # is skipped, and the run then exits 77, except with CI=true, where it
@@ -18,8 +20,18 @@ src=$1 build=$2 version=$3 sanitized=${4:-}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 . "$(dirname "$0")/lib.sh"
-arch=$(dpkg --print-architecture)
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; } # VARIABLE: as BUILD_DIR has it
+# The package is for the machine the programs were built for, as their ELF
+# header names it, whichever machine builds it.
+machine=$(readelf -h "$build/dxfints" | sed -n 's/^ *Machine: *//p')
+class=$(readelf -h "$build/dxfints" | sed -n 's/^ *Class: *//p')
+case "$machine/$class" in
+  "Advanced Micro Devices X86-64/ELF64") arch=amd64 ;;
+  "Intel 80386/ELF32") arch=i386 ;;
+  "AArch64/ELF64") arch=arm64 ;;
+  "IBM S/390/ELF64") arch=s390x ;;
+  *) echo "FAIL: no Debian architecture known here for the programs' machine, $machine ($class)"; exit 1 ;;
+esac
 
 pack() { # BUILD_DIR OUT_DIR: cpack's package from BUILD_DIR, in OUT_DIR
   env -u SOURCE_DATE_EPOCH cpack -G DEB --config "$1/CPackConfig.cmake" -B "$2" > "$2.log" 2>&1 ||
@@ -40,8 +52,12 @@ modes() { # DEB: each member whose mode is not the one its kind should have
 }
 odd=$(modes "$deb")
 [ -z "$odd" ] || bad "members with the wrong mode:"$'\n'"$odd"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || bad "Architecture is [$(dpkg-deb -f "$deb" Architecture)], not $arch"
+# On the C library of a version, named as the package's own architecture
+# has it: libc6, not libc6:arm64.
 depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in *libc6*) ;; *) bad "Depends is [$depends]" ;; esac
+case "$depends" in *"libc6 (>= "*) ;; *) bad "Depends is [$depends]" ;; esac
+[[ ! $depends =~ [a-z0-9+.-]:[a-z] ]] || bad "Depends names a package by its architecture: [$depends]"
 dpkg-deb -x "$deb" "$out/root"
 doc=$out/root/usr/share/doc/dxfints
 for page in dxfints dxfsection; do
@@ -76,7 +92,8 @@ if command -v hardening-check > /dev/null; then
   # Control-flow protection is marked only when every object linked has
   # it, and the C library's start files of some systems (Debian 12's) were
   # built without it: there no program can have it, and it is not asked for.
-  start=$("$(cached CMAKE_CXX_COMPILER)" -print-file-name=Scrt1.o)
+  compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
+  start=$("$compiler" -print-file-name=Scrt1.o)
   flags=(--nocfprotection)
   if [ "$arch" = amd64 ] && readelf -n "$start" | grep -q 'x86 feature: IBT, SHSTK'; then flags=(); fi
   [ -z "$sanitized" ] || flags+=(--nofortify)
@@ -90,8 +107,12 @@ fi
 # folder with umask 077.
 (
   umask 077
+  # A cross build's compiler is its toolchain file's, outside the cache.
+  given=()
+  [ -z "$(cached CMAKE_TOOLCHAIN_FILE)" ] || given+=(-DCMAKE_TOOLCHAIN_FILE="$(cached CMAKE_TOOLCHAIN_FILE)")
+  [ -z "$(cached CMAKE_CXX_COMPILER)" ] || given+=(-DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)")
   env -u SOURCE_DATE_EPOCH -u CXXFLAGS -u LDFLAGS cmake -S "$src" -B "$out/two-build" -G "$(cached CMAKE_GENERATOR)" \
-    -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+    "${given[@]}" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
     -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(cached CMAKE_EXE_LINKER_FLAGS)" \
     -DDXFINTS_SANITIZE="$(cached DXFINTS_SANITIZE)" -DDXFINTS_WERROR="$(cached DXFINTS_WERROR)" \
     -DDXFINTS_PORTABLE_KERNELS="$(cached DXFINTS_PORTABLE_KERNELS)" > "$out/two-build.log" 2>&1 &&
@@ -113,8 +134,10 @@ if [ -f "$again" ]; then
   fi
 fi
 
-"$out/root/usr/bin/dxfints" < "$src/examples/shapes.dxf" | cmp -s - "$src/examples/shapes.expected" || bad "the packaged dxfints"
-"$out/root/usr/bin/dxfsection" < "$src/examples/shapes-whole.dxf" | "$out/root/usr/bin/dxfints" | cmp -s - "$src/examples/shapes.expected" ||
+dxfints=$(runnable "$out/root/usr/bin/dxfints" "$out/emulated")
+dxfsection=$(runnable "$out/root/usr/bin/dxfsection" "$out/emulated")
+"$dxfints" < "$src/examples/shapes.dxf" | cmp -s - "$src/examples/shapes.expected" || bad "the packaged dxfints"
+"$dxfsection" < "$src/examples/shapes-whole.dxf" | "$dxfints" | cmp -s - "$src/examples/shapes.expected" ||
   bad "the packaged dxfsection"
 [ $fail = 0 ] && echo "package $(basename "$deb"), Depends: $depends"
 finish

@@ -307,6 +307,9 @@ namespace {
 // program's memory does not grow with its input.
 TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
 {
+    if (emulated)
+        GTEST_SKIP() << "not under an emulator: 4 GiB through an emulated program takes minutes, and the "
+                        "emulator's own memory is counted in the program's peak";
     const char *gib_setting = getenv("DXFINTS_HUGE_GIB");
     double gib = gib_setting ? atof(gib_setting) : 4.0;
     std::string chunk;

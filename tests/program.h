@@ -42,6 +42,19 @@ inline void PrintTo(const Program &p, std::ostream *os)
 inline const Program dxfints_program{"dxfints", DXFINTS_BINARY, "ignored-argument"};
 inline const Program dxfsection_program{"dxfsection", DXFSECTION_BINARY, nullptr};
 
+// In a build for another machine the programs run under its emulator
+// (qemu-user), given here as the words that begin the command line: the
+// emulator, then its arguments. What a test puts in a program's
+// environment goes to the program by the emulator's -E, not to the
+// emulator itself.
+#ifdef DXFINTS_EMULATOR
+inline const char *const emulator[] = {DXFINTS_EMULATOR};
+constexpr bool emulated = true;
+#else
+inline const char *const emulator[] = {nullptr}; // not used
+constexpr bool emulated = false;
+#endif
+
 // How a program is run, set by name:
 //   run(Options().in(fd).within(10).as(dxfsection_program).args({"TABLES"}), &out)
 struct Options {
@@ -104,6 +117,19 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
     auto start = Clock::now();
     // Made before the fork: the child of a threaded test allocates nothing.
     std::vector<char *> argv{const_cast<char *>(o.program.name)};
+    std::vector<std::string> settings;
+    if (emulated) {
+        argv.clear();
+        for (const char *word : emulator)
+            argv.push_back(const_cast<char *>(word));
+        for (auto &[name, value] : o.env)
+            settings.push_back(name + "=" + value);
+        for (std::string &setting : settings) {
+            argv.push_back(const_cast<char *>("-E"));
+            argv.push_back(setting.data());
+        }
+        argv.push_back(const_cast<char *>(o.program.binary));
+    }
     if (!o.arguments.empty())
         for (const char *a : o.arguments)
             argv.push_back(const_cast<char *>(a));
@@ -113,8 +139,9 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, o.sigpipe_ignored ? SIG_IGN : SIG_DFL);
-        for (auto &[name, value] : o.env)
-            setenv(name.c_str(), value.c_str(), 1);
+        if (!emulated)
+            for (auto &[name, value] : o.env)
+                setenv(name.c_str(), value.c_str(), 1);
         if (o.input >= 0)
             dup2(o.input, 0);
         else
@@ -124,7 +151,7 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
         else
             dup2(out, 1);
         dup2(err, 2);
-        execv(o.program.binary, argv.data());
+        execv(emulated ? argv[0] : o.program.binary, argv.data());
         _exit(127);
     }
     Outcome r;

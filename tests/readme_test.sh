@@ -10,7 +10,8 @@
 # Then every shell block of the README marked "<!-- tested -->" runs in a
 # fresh scratch folder holding examples/, drawing.dxf (the whole shapes
 # drawing) and drawings/ (the whole drawings, and one with no entity
-# section), with both programs first on PATH. What a block wrote is checked:
+# section), with both programs first on PATH (run under DXFINTS_EMULATOR,
+# when it is set, there and on the sshd's side). What a block wrote is checked:
 # each drawings/NAME.txt holds the lines of NAME's entities (empty for the
 # drawing without them), a NAME.txt beside drawing.dxf holds its entities, a
 # NAME.dxf beside it holds its section NAME; a block that writes no file
@@ -36,6 +37,7 @@ stop() {
 trap stop EXIT
 trap 'exit 1' INT TERM HUP
 . "$(dirname "$0")/lib.sh"
+dxfints=$(runnable "$dxfints" "$work/emulated") dxfsection=$(runnable "$dxfsection" "$work/emulated")
 
 mkdir -p "$work/bin" "$work/home/.parallel"
 ln -s "$dxfints" "$work/bin/dxfints"

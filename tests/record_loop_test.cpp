@@ -47,17 +47,17 @@ std::string value_text(std::mt19937_64 &rng)
     case 3:
         return texts[(r >> 8) % (sizeof texts / sizeof texts[0])];
     case 4:
-        return std::string((r >> 8) % 40, "x9e."[(r >> 16) % 4]);
+        return std::string(static_cast<std::size_t>((r >> 8) % 40), "x9e."[(r >> 16) % 4]);
     case 5:
-        return r % 997 == 0 ? std::string(4094 + (r >> 8) % 4, '7') : digits(rng, 1 + (r >> 8) % 12);
+        return r % 997 == 0 ? std::string(4094 + static_cast<std::size_t>((r >> 8) % 4), '7') : digits(rng, 1 + static_cast<std::size_t>((r >> 8) % 12));
     case 6:
-        return "0." + digits(rng, (r >> 8) % 20);
+        return "0." + digits(rng, static_cast<std::size_t>((r >> 8) % 20));
     case 7:
         return (r >> 8) % 2 ? std::string("12\0e5", 5) : std::string("4\0" "2", 3);
     default: {
         std::string s = (r >> 8) % 3 == 0 ? "-" : "";
         s += static_cast<char>('1' + (r >> 12) % 9) + digits(rng, (r >> 16) % 8);
-        return s + "." + digits(rng, (r >> 20) % 2 ? 1 : (r >> 24) % 18);
+        return s + "." + digits(rng, (r >> 20) % 2 ? 1 : static_cast<std::size_t>((r >> 24) % 18));
     }
     }
 }
@@ -82,7 +82,7 @@ std::string drawing(std::mt19937_64 &rng, std::size_t size, bool crlf_all)
     while (s.size() < size) {
         line(code_text(rng, true));
         line(rng() % 3 ? "LINE" : "LWPOLYLINE");
-        std::size_t pairs = 2 + rng() % (rng() % 20 == 0 ? 400 : 25);
+        std::size_t pairs = 2 + static_cast<std::size_t>(rng() % (rng() % 20 == 0 ? 400 : 25));
         for (std::size_t i = 0; i < pairs; i++) {
             line(code_text(rng, false));
             line(value_text(rng));

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Both programs of one build against a reference build's, on every drawing
+# of the folders given: dxfints's output is the drawing's NAME.expected
+# where it has one, and the reference's where it has none; dxfsection's cut
+# (of the entities, as without a name) and its --list are the reference's.
+# Byte for byte, standard error too, and the same status. BUILD's programs
+# run under DXFINTS_EMULATOR when it is set (a cross build's emulator, or
+# qemu-x86_64 -cpu NAME for an x86-64 build on another processor), the
+# reference's as they are.
+#
+# Each run that differs is named, with what differs in it; the last line
+# counts the drawings and the runs that differed. The status is 1 when one
+# did; 77 when a folder is not there (the rest are compared), with CI=true
+# as well, as CI cannot install it.
+#   compare_builds.sh REFERENCE_BUILD BUILD FOLDER...
+set -u
+[ $# -ge 3 ] || { echo "usage: compare_builds.sh REFERENCE_BUILD BUILD FOLDER..." >&2; exit 2; }
+reference=$1 build=$2
+shift 2
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dxfints=$(runnable "$build/dxfints" "$work/emulated") dxfsection=$(runnable "$build/dxfsection" "$work/emulated")
+for program in "$reference/dxfints" "$reference/dxfsection" "$build/dxfints" "$build/dxfsection"; do
+  [ -x "$program" ] || { echo "FAIL: no program $program"; exit 1; }
+done
+
+# What differs between two runs, each a set of files RUN.out, RUN.err and
+# RUN.status; nothing when they agree. The output is held to WANT.
+differences() { # RUN REFERENCE_RUN WANT
+  local at whose
+  if ! cmp -s "$1.out" "$3"; then
+    at=$(cmp "$1.out" "$3" 2> /dev/null | sed -n 's/.* differ: byte \([0-9]*\).*/\1/p')
+    whose="the reference's"
+    [ "$3" = "$2.out" ] || whose=$(basename "$3")
+    echo -n " output differs from $whose${at:+ from byte $at} ($(wc -c < "$1.out") bytes, not $(wc -c < "$3"));"
+  fi
+  cmp -s "$1.err" "$2.err" ||
+    echo -n " standard error [$(head -c 200 "$1.err" | tr '\n' ' ')], not [$(head -c 200 "$2.err" | tr '\n' ' ')];"
+  [ "$(cat "$1.status")" = "$(cat "$2.status")" ] || echo -n " status $(cat "$1.status"), not $(cat "$2.status");"
+}
+
+drawings=0 runs=0 differed=0 drawings_differed=0
+for folder in "$@"; do
+  if ! compgen -G "$folder/*.dxf" > /dev/null; then
+    left_out "the drawings of $folder" "as it holds none (it is not there)"
+    continue
+  fi
+  for drawing in "$folder"/*.dxf; do
+    name=$(basename "$folder")/$(basename "$drawing")
+    drawings=$((drawings + 1))
+    before=$differed
+    for run in dxfints dxfsection dxfsection--list; do
+      case $run in
+        dxfints) program=dxfints args=() ;;
+        dxfsection) program=dxfsection args=() ;;
+        *) program=dxfsection args=(--list) ;;
+      esac
+      "$reference/$program" "${args[@]}" < "$drawing" > "$work/reference.out" 2> "$work/reference.err"
+      echo $? > "$work/reference.status"
+      "${!program}" "${args[@]}" < "$drawing" > "$work/run.out" 2> "$work/run.err"
+      echo $? > "$work/run.status"
+      want=$work/reference.out
+      [ $run != dxfints ] || [ ! -e "${drawing%.dxf}.expected" ] || want=${drawing%.dxf}.expected
+      runs=$((runs + 1))
+      what=$(differences "$work/run" "$work/reference" "$want")
+      if [ -n "$what" ]; then
+        echo "differs: $name, $program${args[*]:+ ${args[*]}}:${what%;}"
+        differed=$((differed + 1))
+      fi
+    done
+    [ $differed = "$before" ] || drawings_differed=$((drawings_differed + 1))
+  done
+done
+[ $drawings -gt 0 ] || bad "no drawing in $*"
+[ $differed = 0 ] || fail=1
+echo "$build against $reference${emulator[*]:+, under ${emulator[*]}}: $drawings drawings, $runs runs;" \
+  "$differed runs differed, on $drawings_differed drawings"
+finish
