@@ -17,7 +17,12 @@ bool runs(Form form)
     case Form::portable:
         return true;
     case Form::sse2:
+#if DXF_SSE2_BY_ATTRIBUTE
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2");
+#else
         return DXF_HAVE_SSE2 != 0;
+#endif
     case Form::avx2:
 #if DXF_HAVE_AVX2
         return avx2_runs();

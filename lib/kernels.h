@@ -1,12 +1,12 @@
 // The SIMD kernels of the hot paths, all in one place. Each kernel has one
 // name and a form in each namespace of the list below (DXF_FORMS), a
 // header each in forms/: portable (plain C++ on 64-bit words, every
-// machine), sse2 (every x86-64), avx2 (most x86-64 machines in use;
-// compiled by target attribute, so that the build still runs everywhere)
-// and neon (every little-endian AArch64; a big-endian one takes the
-// portable form). Every form of a kernel takes the same arguments and
-// gives the same answer; the unit tests and the fuzz targets hold each
-// form the machine can run to the portable one.
+// machine), sse2 (every x86-64, and 32-bit x86 CPUs that have it), avx2
+// (most x86-64 machines in use; compiled by target attribute, so that the
+// build still runs everywhere) and neon (every little-endian AArch64; a
+// big-endian one takes the portable form). Every form of a kernel takes
+// the same arguments and gives the same answer; the unit tests and the
+// fuzz targets hold each form the machine can run to the portable one.
 //
 // The loops that call the kernels on every byte or pair (the LF map, the
 // record loop, the cut's scan) are built once for each form in the build
@@ -250,7 +250,7 @@ Form best_form();
 // the build targets.
 #if DXF_HAVE_NEON
 namespace baseline = neon;
-#elif DXF_HAVE_SSE2
+#elif DXF_HAVE_SSE2 && !DXF_SSE2_BY_ATTRIBUTE
 namespace baseline = sse2;
 #else
 namespace baseline = portable;

@@ -1,15 +1,34 @@
-// The sse2 form of the kernels (kernels.h), for every x86-64 CPU: 16
-// bytes a compare.
+// The sse2 form of the kernels (kernels.h): 16 bytes a compare. Every
+// x86-64 CPU has SSE2, and so it is the baseline there; a 32-bit x86
+// build, whose baseline does not have it, compiles the form by target
+// attribute (DXF_SSE2_BEGIN and DXF_SSE2_END around it and its loops) and
+// takes it where the CPU has SSE2, as nearly every one in use has.
 #pragma once
 
-#if defined(__SSE2__) && !DXFINTS_PORTABLE_KERNELS
+#if !DXFINTS_PORTABLE_KERNELS && defined(__SSE2__)
 #include <emmintrin.h>
 #define DXF_HAVE_SSE2 1
+#define DXF_SSE2_BY_ATTRIBUTE 0
+#define DXF_SSE2_BEGIN
+#define DXF_SSE2_END
+#elif !DXFINTS_PORTABLE_KERNELS && defined(__i386__) && defined(__GNUC__)
+#include <emmintrin.h>
+#define DXF_HAVE_SSE2 1
+#define DXF_SSE2_BY_ATTRIBUTE 1
+#if defined(__clang__)
+#define DXF_SSE2_BEGIN _Pragma("clang attribute push (__attribute__((target(\"sse2\"))), apply_to = function)")
+#define DXF_SSE2_END _Pragma("clang attribute pop")
+#else
+#define DXF_SSE2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"sse2\")")
+#define DXF_SSE2_END _Pragma("GCC pop_options")
+#endif
 #else
 #define DXF_HAVE_SSE2 0
+#define DXF_SSE2_BY_ATTRIBUTE 0
 #endif
 
 #if DXF_HAVE_SSE2
+DXF_SSE2_BEGIN
 namespace sse2 {
 
 using namespace kernel_data;
@@ -153,4 +172,5 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 }
 
 } // namespace sse2
+DXF_SSE2_END
 #endif
