@@ -64,12 +64,15 @@ const char *out_name(Out o)
     }
 }
 
-Faulty run_with_fault(const Program &program, const std::string &input, const std::string &fault, Out to = Out::file)
+// The input is a new file of input's bytes, or the descriptor in_fd where
+// one is given, read from its offset and left open.
+Faulty run_with_fault(const Program &program, const std::string &input, const std::string &fault, Out to = Out::file,
+                      int in_fd = -1)
 {
     char count_path[] = "/tmp/dxfints-fault-XXXXXX";
     int count_fd = mkstemp(count_path);
     close(count_fd);
-    int in = memfd_with(input);
+    int in = in_fd >= 0 ? in_fd : memfd_with(input);
     Faulty f;
     Options o = Options()
                     .in(in)
@@ -89,7 +92,8 @@ Faulty run_with_fault(const Program &program, const std::string &input, const st
         f.outcome = run(o.out(reader.write_end));
         f.out = reader.finish();
     }
-    close(in);
+    if (in_fd < 0)
+        close(in);
     std::FILE *c = std::fopen(count_path, "r");
     if (c) {
         if (std::fscanf(c, "%lu %lu %lu", &f.reads, &f.writes, &f.splices) != 3)
@@ -293,5 +297,28 @@ TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, both_programs, program_name);
+
+// A section of a file read from past 2 GiB goes into a pipe by splice,
+// from the file's own offsets, on a 32-bit target as on a 64-bit one, and
+// the offset is left just past its ENDSEC pair. The file is sparse: the
+// drawing is written 2.25 GiB into 2.5 GiB.
+TEST(PastTwoGibibytes, TheCutSplicesFromTheFile)
+{
+    const Input input = inputs()[0];
+    off_t read_to = 0;
+    const std::string want = clean_output(dxfsection_program, input.text, &read_to);
+    const off_t at = off_t{9} << 28;
+    int in = memfd_create("dxfints-test", MFD_CLOEXEC);
+    ASSERT_EQ(ftruncate(in, off_t{5} << 29), 0);
+    ASSERT_EQ(pwrite(in, input.text.data(), input.text.size(), at), static_cast<ssize_t>(input.text.size()));
+    ASSERT_EQ(lseek(in, at, SEEK_SET), at);
+    Faulty f = run_with_fault(dxfsection_program, input.text, "count", Out::pipe, in);
+    EXPECT_EQ(f.outcome.status, 0);
+    EXPECT_EQ(f.outcome.err, "");
+    EXPECT_TRUE(f.out == want);
+    EXPECT_GE(f.splices, 1u) << "the section went out without a splice";
+    EXPECT_EQ(lseek(in, 0, SEEK_CUR), at + read_to);
+    close(in);
+}
 
 } // namespace
