@@ -150,6 +150,17 @@ inline constexpr ShortLineMasks short_line_masks{};
 // keyword_bits(p, lf, se): the bytes of the 64 at p that are an LF, and
 //   those that are an S or an E, the first letters of SECTION and ENDSEC.
 //
+// may_begin_keyword(p, starting, lines): the cut's quick test of the 64
+//   bytes at p, starting true when p[0] begins a line. True when a line
+//   that begins among them (at p[0] if starting, and after each LF)
+//   begins with "SE" or "EN", as SECTION and ENDSEC do, its second byte
+//   perhaps p[64]; false when every such line begins with two bytes of
+//   numbers and group codes (digits, blanks, tabs, signs, points, CR,
+//   LF); either for the rest, as the form finds cheapest. lines gets a
+//   word with an odd number of bits set when the LFs among the 64 are
+//   odd in number, and bit 63 set when p[63] is an LF (the LF bits do).
+//   65 bytes may be read.
+//
 // short_line(dst, src, n): writes at dst the line of n characters at src
 //   (1 <= n <= 15), its last character replaced by an LF (which stands in
 //   for a CR LF where there was one), and a NUL. 16 bytes of src may be

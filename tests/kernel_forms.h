@@ -17,6 +17,7 @@ struct KernelForm {
     std::uint64_t (*lf_bits64)(const char *);
     std::uint64_t (*lowest_bit)(std::uint64_t);
     void (*keyword_bits)(const char *, std::uint64_t &, std::uint64_t &);
+    bool (*may_begin_keyword)(const char *, bool, std::uint64_t &);
     void (*short_line)(char *, const char *, std::size_t);
     bool (*may_be_code_zero_text)(const char *, std::size_t);
     bool (*is_code_zero_text)(const char *, std::size_t);
@@ -39,6 +40,7 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
                form::lf_bits64,                                                                                        \
                form::lowest_bit,                                                                                       \
                form::keyword_bits,                                                                                     \
+               form::may_begin_keyword,                                                                                \
                form::short_line,                                                                                       \
                form::may_be_code_zero_text,                                                                            \
                form::is_code_zero_text,                                                                                \
@@ -47,7 +49,7 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
 #define DXF_KERNEL_FORM_(form, built, ...)                                                                             \
     DXF_IF(built, DXF_KERNEL_FORM_BUILT_(form))                                                                        \
     DXF_IF_NOT(built, KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,      \
-                                       nullptr, nullptr},)
+                                       nullptr, nullptr, nullptr},)
 
 inline const std::vector<KernelForm> &kernel_forms()
 {

@@ -88,6 +88,67 @@ TEST_P(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
     }
 }
 
+// Lines of a drawing, and some that begin like a keyword and are not:
+// 64 bytes of them from a random place, and the bytes after.
+std::string random_lines(std::mt19937_64 &rng, bool numbers_only)
+{
+    static const char *const words[] = {"SECTION", "ENDSEC", "SE", "EN", "S", "E", "SEQEND", "ENTITIES", "Existing",
+                                        "AcDbLine", "ES", "NE", "se", "EOF", "\xc3\x89N", "0", "  0", " 10", "-1.5",
+                                        "", " ", "527549.2379532279", "\t2", "+3", "1e5", "12"};
+    static const char *const numbers[] = {"0", "  0", " 10", "-1.5", "", " ", "527549.2379532279", "\t2", "+3", "12",
+                                          "-", ".", "  330", "99"};
+    std::string s;
+    while (s.size() < 200) {
+        std::uint64_t r = rng();
+        if (numbers_only)
+            s += numbers[r % (sizeof numbers / sizeof numbers[0])];
+        else if (r % 17 == 0)
+            s += static_cast<char>(r >> 8);
+        else
+            s += words[r % (sizeof words / sizeof words[0])];
+        s += (r >> 16) % 3 == 0 ? "\r\n" : "\n";
+    }
+    return s.substr(rng() % 100, 80);
+}
+
+// The scan's quick test: the LFs' parity and the last byte exact, and a
+// line that begins with "SE" or "EN" never passed over, one that begins
+// at the last byte included; lines of numbers and group codes alone
+// are passed over.
+TEST_P(Kernels, MayBeginKeywordFindsEveryKeywordStart)
+{
+    std::mt19937_64 rng(10);
+    for (int round = 0; round < 40000; round++) {
+        bool numbers_only = round % 3 == 0;
+        std::string block = random_lines(rng, numbers_only);
+        bool starting = (rng() & 1) != 0;
+        const char *p = block.data();
+        unsigned lf_count = 0;
+        bool keyword = false, plain = true;
+        for (std::size_t i = 0; i < 64; i++) {
+            lf_count += p[i] == '\n';
+            if (i == 0 ? starting : p[i - 1] == '\n') {
+                std::string two(p + i, 2);
+                keyword |= two == "SE" || two == "EN";
+                plain &= two.find_first_not_of(" 0123456789-.+\t\r\n") == std::string::npos;
+            }
+        }
+        std::uint64_t lines = 0;
+        bool maybe = form().may_begin_keyword(p, starting, lines);
+        ASSERT_EQ(__builtin_popcountll(lines) % 2, static_cast<int>(lf_count % 2)) << "round " << round;
+        ASSERT_EQ(lines >> 63, std::uint64_t{p[63] == '\n'}) << "round " << round;
+        if (keyword) {
+            ASSERT_TRUE(maybe) << "round " << round;
+        }
+        if (plain) {
+            ASSERT_FALSE(maybe) << "round " << round;
+        }
+        if (numbers_only) {
+            ASSERT_TRUE(plain) << "round " << round;
+        }
+    }
+}
+
 TEST_P(Kernels, ShortLinesAreCopiedWithTheirLfAndNul)
 {
     std::mt19937_64 rng(11);

@@ -63,6 +63,15 @@ __attribute__((target("avx2"))) inline void keyword_bits(const char *p, std::uin
     se = first_letter_bits(lo) | std::uint64_t{first_letter_bits(hi)} << 32;
 }
 
+// The scan's quick test, from the exact bits: a line that begins with S
+// or E may begin a keyword.
+__attribute__((target("avx2"))) inline bool may_begin_keyword(const char *p, bool starting, std::uint64_t &lines)
+{
+    std::uint64_t se;
+    keyword_bits(p, lines, se);
+    return (((lines << 1) | static_cast<std::uint64_t>(starting)) & se) != 0;
+}
+
 // The first n bits, n < 32, in one instruction.
 __attribute__((target("bmi2"))) inline std::uint32_t first_bits_of(std::uint32_t bits, std::size_t n)
 {

@@ -46,25 +46,29 @@ inline std::uint64_t transpose_bits(std::uint64_t x)
     return x ^ t ^ (t << 28);
 }
 
-// For a line of n bytes (n <= 32), in each of its four words: every bit
-// of the bytes before n (in), the top bit of each (tops_in), and for the
-// letter test, 0x20 in each byte before n and 0xFF in those after
-// (past).
+// For a line of n bytes (n <= 32), in each of its four words k: every
+// bit of the bytes before n (in[k][n]), the top bit of each (tops_in),
+// bit 6 of each, which every letter has (bit6_in), and for the letter
+// test, 0x20 in each byte before n and 0xFF in those after (past). Word
+// first, so that a word's masks for every n lie in a row that n indexes
+// by itself.
 struct LineBytes {
-    std::uint64_t in[33][4];
-    std::uint64_t tops_in[33][4];
-    std::uint64_t past[33][4];
-    constexpr LineBytes() : in{}, tops_in{}, past{}
+    std::uint64_t in[4][33];
+    std::uint64_t tops_in[4][33];
+    std::uint64_t past[4][33];
+    std::uint64_t bit6_in[4][33];
+    constexpr LineBytes() : in{}, tops_in{}, past{}, bit6_in{}
     {
         for (unsigned n = 0; n <= 32; n++)
             for (unsigned i = 0; i < 32; i++) {
                 unsigned shift = 8 * (i % 8);
                 if (i < n) {
-                    in[n][i / 8] |= std::uint64_t{0xFF} << shift;
-                    tops_in[n][i / 8] |= std::uint64_t{0x80} << shift;
-                    past[n][i / 8] |= std::uint64_t{0x20} << shift;
+                    in[i / 8][n] |= std::uint64_t{0xFF} << shift;
+                    tops_in[i / 8][n] |= std::uint64_t{0x80} << shift;
+                    past[i / 8][n] |= std::uint64_t{0x20} << shift;
+                    bit6_in[i / 8][n] |= std::uint64_t{0x40} << shift;
                 } else {
-                    past[n][i / 8] |= std::uint64_t{0xFF} << shift;
+                    past[i / 8][n] |= std::uint64_t{0xFF} << shift;
                 }
             }
     }
@@ -79,15 +83,6 @@ inline std::uint64_t nonzero_digits(std::uint64_t x)
     std::uint64_t low = x & lows;
     std::uint64_t digits = (low + each_byte(0x80 - '1')) ^ (low + each_byte(0x80 - ':'));
     return (digits | x) ^ x; // without the bytes whose top bit is set
-}
-
-// The top bit of each byte of x that is a decimal digit, the bits below
-// the top ones left as they come.
-inline std::uint64_t digit_tops(std::uint64_t x)
-{
-    std::uint64_t low = x & lows;
-    std::uint64_t digits = (low + each_byte(0x80 - '0')) ^ (low + each_byte(0x80 - ':'));
-    return (digits | x) ^ x;
 }
 
 inline unsigned lf_bits(const char *p)
@@ -116,8 +111,11 @@ inline std::uint64_t lowest_bit(std::uint64_t x)
 // words in bits 0 to 3 of each byte and the first letters in bits 4 to
 // 7: turned, its low four bytes are the half's LFs and its high four its
 // letters. The seven low bits of a byte are tested against each of the
-// three, and a byte with its top bit set is none of them.
-inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
+// three, and a byte with its top bit set is none of them. Out of line:
+// the scan calls it only on the few blocks that may_begin_keyword lets
+// through, and inline, its loads were shared with that test's and held
+// across it, which cost the test's loop registers.
+__attribute__((noinline)) inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
 {
     std::uint64_t half[2];
     for (unsigned h = 0; h < 2; h++) {
@@ -135,12 +133,52 @@ inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
     se = half[0] >> 32 | (half[1] & ~std::uint64_t{0xFFFFFFFFu});
 }
 
+// For the cut's scan, which passes over most blocks: the LFs' parity and
+// the last byte from an exact LF test of each word, folded without a
+// transpose, and the line starts that may begin with "SE" or "EN" by a
+// test of the two bytes after each byte. The first byte of each start
+// and the one after it, a and b, make a + 2b + 35 (that sum is 256 for
+// "SE" and 260 for "EN"), which clears bits 0, 1, 3 to 6 of a byte for
+// few other pairs; the bytes are added as whole words, and no carry
+// reaches the byte of a pair after an LF that is one of the two: the
+// byte below it holds the LF and the pair's first letter, which do not
+// carry. Of the bytes past the 64 only p[64] is read: the last word's
+// second bytes are its first bytes shifted down, which only the line
+// that begins at p[64] uses, and the next block looks at that one.
+inline bool pair_may_begin_keyword(unsigned a, unsigned b)
+{
+    return ((a + 2 * b + 35) & 0x7B) == 0;
+}
+
+inline bool may_begin_keyword(const char *p, bool starting, std::uint64_t &lines)
+{
+    std::uint64_t fold = 0, last = 0;
+    std::uint64_t miss = ~std::uint64_t{0}; // top bit clear where a line may begin so
+    for (unsigned k = 0; k < 8; k++) {
+        std::uint64_t a = load_le64(p + 8 * k) ^ each_byte('\n');
+        std::uint64_t not_lf = ((a & lows) + lows) | a;
+        std::uint64_t first = load_le64(p + 8 * k + 1);
+        std::uint64_t second = k < 7 ? load_le64(p + 8 * k + 2) : first >> 8;
+        std::uint64_t pair = ((first + 2 * second + each_byte(35)) & each_byte(0x7B)) + lows;
+        miss &= not_lf | pair;
+        if (k < 7)
+            fold ^= not_lf;
+        else
+            last = not_lf;
+    }
+    // The top bits of words 0 to 6 that are not an LF, 56 of them, an
+    // even number, moved down a bit, and the LFs of word 7 as they lie.
+    lines = ((fold & tops) >> 1) ^ (~last & tops);
+    bool at_start = pair_may_begin_keyword(static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]));
+    return ((miss & tops) != tops) | (at_start & starting);
+}
+
 // The line's bytes kept, the rest cleared, and the LF put in at n - 1.
 inline void short_line(char *dst, const char *src, std::size_t n)
 {
     for (unsigned k = 0; k < 2; k++) {
-        std::uint64_t keep = line_bytes.in[n - 1][k];
-        std::uint64_t lf = line_bytes.in[n][k] & ~keep & each_byte('\n');
+        std::uint64_t keep = line_bytes.in[k][n - 1];
+        std::uint64_t lf = line_bytes.in[k][n] & ~keep & each_byte('\n');
         store_le64(dst + 8 * k, (load_le64(src + 8 * k) & keep) | lf);
     }
 }
@@ -149,9 +187,9 @@ inline void short_line(char *dst, const char *src, std::size_t n)
 // is looked at only for one that has.
 inline bool may_be_code_zero_text(const char *text, std::size_t n)
 {
-    std::uint64_t digits = nonzero_digits(load_le64(text)) & line_bytes.tops_in[n][0];
+    std::uint64_t digits = nonzero_digits(load_le64(text)) & line_bytes.tops_in[0][n];
     if (__builtin_expect(n > 8, 0))
-        digits |= nonzero_digits(load_le64(text + 8)) & line_bytes.tops_in[n][1];
+        digits |= nonzero_digits(load_le64(text + 8)) & line_bytes.tops_in[1][n];
     return digits == 0;
 }
 
@@ -169,7 +207,7 @@ inline bool is_code_zero_text(const char *text, std::size_t n)
     std::uint64_t bad = 0, zeros[2];
     for (unsigned k = 0; k < 2; k++) {
         std::uint64_t x = load_le64(text + 8 * k);
-        std::uint64_t in = line_bytes.in[m][k] & tops;
+        std::uint64_t in = line_bytes.in[k][m] & tops;
         // A blank and a "0" differ in one bit only, and no other byte
         // becomes a blank without it.
         bad |= not_byte(x & ~each_byte(0x10), ' ') & not_byte(x, '\t') & in;
@@ -179,44 +217,84 @@ inline bool is_code_zero_text(const char *text, std::size_t n)
     return ((bad == 0) & ((zeros[0] == 0) != (zeros[1] == 0)) & ((z & (z - 1)) == 0)) != 0;
 }
 
-// The value's form from its first two bytes (prefix_kind), the length of
-// its sign and digits from the first word, and an exponent's letter from
-// all four words, without a branch between text and numbers, which come
-// at random.
+// What put_plain_value makes of a value's first two bytes. For a first
+// byte c, row[c] is its row, and the value's form is row[c] + z, z 1 when
+// the second byte is a "0". Of each form: ends has bit i set when a
+// value whose first byte is followed by i digits (i < 9) is taken as it
+// stands, and all 32 bits for text, which is taken whatever follows;
+// keep and put make the value's first 8 bytes what is written, and
+// digits keeps the count of digits after the first byte, which text
+// writes none of.
+struct PlainForms {
+    unsigned char row[256];
+    std::uint32_t ends[10];
+    std::uint32_t digits[10];
+    std::uint64_t keep[10];
+    std::uint64_t put[10];
+    constexpr PlainForms() : row{}, ends{0xFF, 0xFF, 0x01, 0, 0xFE, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, digits{}, keep{}, put{}
+    {
+        for (unsigned c = 0; c < 256; c++) {
+            unsigned k = prefixes.byte_class[c];
+            row[c] = static_cast<unsigned char>(k == byte_digit  ? 0
+                                                : k == byte_zero  ? 2
+                                                : k == byte_minus ? 4
+                                                : k == byte_text  ? 6
+                                                                  : 8);
+        }
+        for (unsigned f = 0; f < 10; f++) {
+            bool text = f == 6 || f == 7;
+            digits[f] = text ? 0 : ~0u;
+            keep[f] = text ? 0 : ~std::uint64_t{0};
+            put[f] = text ? '0' : 0;
+        }
+    }
+};
+inline constexpr PlainForms plain_forms{};
+
+// Whether the n bytes at text hold an "e" or an "E": each word with its
+// bytes past n made 0xFF, and the letter made 0, and a zero byte looked
+// for. A borrow of the test can only set bits above a zero byte, so that
+// whether there is one is exact.
+inline bool has_letter_e(const char *text, std::size_t n)
+{
+    std::uint64_t e = 0;
+    for (unsigned k = 0; k < 4; k++) {
+        std::uint64_t x = (load_le64(text + 8 * k) | line_bytes.past[k][n]) ^ each_byte('e');
+        e |= (x - each_byte(1)) & ~x;
+    }
+    return (e & tops) != 0;
+}
+
+// The value's form from its first two bytes (plain_forms), and the digits
+// that follow the first byte from the word after it, without a branch
+// between text and numbers, which come at random. An exponent's letter
+// is looked for only in a number that has a letter at all among its n
+// bytes (a byte with bit 6 set), which few have: most are digits and a
+// point.
 inline __attribute__((always_inline)) char *put_plain_value(char *p, const char *text, std::size_t n)
 {
-    unsigned kind = prefix_kind(text);
-    unsigned is_text = kind & prefix_text;
-    unsigned negative = (kind >> 1) & 1;
-    // The sign and digits of the first nine bytes, a bit each; their
-    // length, at most 9, is the place of the first bit that is not set.
     std::uint64_t w = load_le64(text);
-    std::uint64_t digits = (digit_tops(w) & tops) | std::uint64_t{negative} << 7;
-    unsigned lead = top_bits(digits) | static_cast<unsigned>(is_digit(text[8])) << 8;
-    unsigned end = static_cast<unsigned>(__builtin_ctz(~lead));
-    // Any "e" or "E" among the n bytes: each word with its bytes past n
-    // made 0xFF, and the letter made 0, and a zero byte looked for. A
-    // borrow of the test can only set bits above a zero byte, so that
-    // whether there is one is exact. Values of more than 24 characters
-    // are few, and their last word is looked at apart.
-    std::uint64_t e = 0;
-    for (unsigned k = 0; k < 3; k++) {
-        std::uint64_t x = (load_le64(text + 8 * k) | line_bytes.past[n][k]) ^ each_byte('e');
-        e |= (x - each_byte(1)) & ~x;
+    // The digits of bytes 1 to 8 in a row, 0 to 8 of them: the first byte
+    // that is not one, found with a bit past the last byte's.
+    std::uint64_t t = load_le64(text + 1) ^ each_byte('0');
+    std::uint64_t not_digit = (((t & lows) + each_byte(0x80 - 10)) | t) & tops;
+    unsigned after = static_cast<unsigned>(__builtin_ctzll(not_digit >> 7 | std::uint64_t{1} << 63) + 1) >> 3;
+    unsigned form = plain_forms.row[static_cast<unsigned char>(text[0])] + static_cast<unsigned>(text[1] == '0');
+    std::uint32_t ends = plain_forms.ends[form];
+    std::uint64_t letters = (w & line_bytes.bit6_in[0][n]) | (load_le64(text + 8) & line_bytes.bit6_in[1][n]) |
+                            (load_le64(text + 16) & line_bytes.bit6_in[2][n]);
+    if (__builtin_expect(n > 24, 0))
+        letters |= load_le64(text + 24) & line_bytes.bit6_in[3][n];
+    // A number with a letter is looked at again; text is taken whatever
+    // its letters (keep is 0).
+    std::uint64_t keep = plain_forms.keep[form];
+    if (__builtin_expect(((ends >> after) & 1) == 0, 0) || __builtin_expect((letters & keep) != 0, 0)) {
+        if (((ends >> after) & 1) == 0 || has_letter_e(text, n))
+            return nullptr;
     }
-    if (__builtin_expect(n > 24, 0)) {
-        std::uint64_t x = (load_le64(text + 24) | line_bytes.past[n][3]) ^ each_byte('e');
-        e |= (x - each_byte(1)) & ~x;
-    }
-    // Set for any other form of number: more than eight characters of
-    // sign and digits, an exponent, or another beginning.
-    std::uint64_t other = (kind & prefix_other) | ((((end - 1) >> 3) | (e & tops)) & (0 - std::uint64_t{is_text ^ 1}));
-    if (other != 0)
-        return nullptr;
-    // The first 8 bytes as they stand, or "0" for text.
-    w ^= (w ^ '0') & (0 - std::uint64_t{is_text});
-    store_le64(p, w);
-    return p + (end | is_text);
+    // Text is "0", one byte, without a branch.
+    store_le64(p, (w & keep) | plain_forms.put[form]);
+    return p + ((after & plain_forms.digits[form]) + 1);
 }
 
 inline char *put_plain_exponent(char *p, const char *text, std::size_t n)

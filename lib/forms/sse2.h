@@ -80,6 +80,15 @@ inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
     }
 }
 
+// The scan's quick test, from the exact bits: a line that begins with S
+// or E may begin a keyword.
+inline bool may_begin_keyword(const char *p, bool starting, std::uint64_t &lines)
+{
+    std::uint64_t se;
+    keyword_bits(p, lines, se);
+    return (((lines << 1) | static_cast<std::uint64_t>(starting)) & se) != 0;
+}
+
 // The line is built in a register and stored at once, so that reading it
 // back right away does not stall on a mix of wide and narrow stores.
 inline void short_line(char *dst, const char *src, std::size_t n)
