@@ -142,6 +142,11 @@ bool name_pair(std::size_t s)
 // which is kept across the read and looked at again after it.
 void candidate(std::size_t q)
 {
+    // Most value lines that begin with S or E are told from both keywords
+    // by their second byte (the zero slack after the data, where the line
+    // goes on past what is read: it is looked at again after the read).
+    if (in_buf[q + 1] != (in_buf[q] == 'S' ? 'E' : 'N'))
+        return;
     bool read_all;
     std::size_t lf = lf_after(q, 9, &read_all); // "SECTION", CR, LF at most
     if (lf == none)
