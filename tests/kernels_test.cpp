@@ -108,7 +108,7 @@ std::string random_lines(std::mt19937_64 &rng, bool numbers_only)
             s += words[r % (sizeof words / sizeof words[0])];
         s += (r >> 16) % 3 == 0 ? "\r\n" : "\n";
     }
-    return s.substr(rng() % 100, 80);
+    return s.substr(static_cast<std::size_t>(rng() % 100), 80);
 }
 
 // The scan's quick test: the LFs' parity and the last byte exact, and a
