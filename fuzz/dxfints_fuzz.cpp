@@ -10,13 +10,15 @@
 //     gives, each value by the careful path alone;
 //   - every form of every kernel this machine runs agrees with the portable
 //     one on these bytes: the scans for line ends and the places of the
-//     first two in each 64 bytes (and the cut's scan for
-//     keywords' first letters), the short-line copy, the group-code tests
+//     first two in each 64 bytes (and the cut's scan for keywords' first
+//     letters, whose quick test has the same LF parity and last byte and
+//     never passes over a line that begins with "SE" or "EN"), the
+//     short-line copy, the group-code tests
 //     and the value copies on every line they may be given; what a value
 //     copy takes it writes as converting would; and the fast and careful
 //     readings of every line as a value agree;
-//   - where the machine runs the avx2 loops, the conversion with the
-//     record loop's other form gives the same.
+//   - the conversion in every other form of the loops that this machine
+//     runs gives the same.
 
 #include "../tests/plain_convert.h"
 #include "group_code.h"
@@ -115,8 +117,10 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
     const KernelForm &base = forms[0];
     static char block[64 + 64];
     for (std::size_t at = 0; at < size; at += 64) {
-        std::size_t n = size - at < 64 ? size - at : 64;
-        std::memset(block, 'x', 64);
+        // The 64 bytes from at, and the one after them, which the cut's
+        // quick test may read.
+        std::size_t n = size - at < 65 ? size - at : 65;
+        std::memset(block, 'x', 65);
         std::memcpy(block, data + at, n);
         std::uint64_t lf, se;
         base.keyword_bits(block, lf, se);
@@ -135,6 +139,17 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             form.keyword_bits(block, lf2, se2);
             if (lf != lf2 || se != se2)
                 abort();
+            for (bool starting : {false, true}) {
+                std::uint64_t lines;
+                bool maybe = form.may_begin_keyword(block, starting, lines);
+                if (__builtin_parityll(lines) != __builtin_parityll(lf) || (lines >> 63) != (lf >> 63))
+                    abort();
+                std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
+                for (unsigned i = 0; i < 64; i++)
+                    if ((starts >> i & 1) != 0 && !maybe &&
+                        ((block[i] == 'S' && block[i + 1] == 'E') || (block[i] == 'E' && block[i + 1] == 'N')))
+                        abort(); // a keyword's line passed over
+            }
         }
     }
     // Each line, as the program holds a value line (NUL-terminated in a

@@ -26,8 +26,8 @@
 // A finished cut is cut once more, with its name: the output has to come
 // back as it is, since it holds the section's own lines as the drawing
 // had them. Each cut is also made into a pipe, where the section goes
-// from the file by splice, and with the scan's other form (avx2 or the
-// build's simd form), and has to give the same.
+// from the file by splice, and with the scan in every other form that
+// this machine runs, and has to give the same.
 
 #include "block_reader.h" // block_size, what the program reads first
 #include "kernels.h"

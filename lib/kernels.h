@@ -121,6 +121,38 @@ inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is
 inline constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
 inline constexpr unsigned char exponent_answer_sizes[3] = {1, 10, 11};
 
+// What put_plain_exponent makes of a value line once a form has found the
+// decimal digits among its first 32 bytes (bit i for text[i]) and the
+// place at of its first "e" or "E", before the line's end (so at < 32,
+// and 37 bytes readable): the answer written at p and its end, or
+// nullptr for a number whose exponent does not plainly give 0 or a clamp.
+inline char *put_exponent_answer(char *p, const char *text, std::uint32_t digit, unsigned at)
+{
+    unsigned negative = text[0] == '-';
+    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
+    unsigned k = end - negative;
+    unsigned leading = (k - 1 < 8) & (static_cast<unsigned char>(text[negative]) != '0');
+    // The exponent's letter right after the integer digits, or after a
+    // point and fraction digits only.
+    unsigned fraction = ((1u << at) - 1) & ~((2u << end) - 1);
+    unsigned mantissa = (at == end) | ((text[end] == '.') & ((digit & fraction) == fraction) & (at > end));
+    unsigned char sign = static_cast<unsigned char>(text[at + 1]);
+    unsigned down = sign == '-';
+    unsigned from = at + 1 + (down | (sign == '+'));
+    unsigned count = static_cast<unsigned>(__builtin_ctzll(~(std::uint64_t{digit} >> from))); // from <= 33
+    // Up to three exponent digits, right-aligned in three bytes.
+    std::uint32_t w = (load_le32(text + from) - 0x30303030u) << (8 * ((3 - count) & 3));
+    unsigned e = (w & 0xFF) * 100 + ((w >> 8) & 0xFF) * 10 + ((w >> 16) & 0xFF);
+    unsigned zero = down & (e >= k);
+    unsigned clamp = (down ^ 1) & (e + k >= 11);
+    unsigned plain = leading & mantissa & (count - 1 < 3) & (zero | clamp);
+    if (plain == 0)
+        return nullptr;
+    unsigned answer = (zero ^ 1) * (1 + negative);
+    std::memcpy(p, exponent_answers[answer], 11);
+    return p + exponent_answer_sizes[answer];
+}
+
 // For a line of n characters: which bytes of the input to keep, and the LF
 // and NUL that end it.
 struct ShortLineMasks {

@@ -180,6 +180,17 @@ struct PlainForms {
 inline constexpr PlainForms plain_forms{};
 inline constexpr std::uint32_t plain_ends[10] = {0, 0, 0x1FE, 0x1FE, 0x002, 0x002, 0x1FC, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
 
+// The place of the first "e" or "E" among the 32 bytes lo and hi, 255
+// for none.
+inline unsigned letter_e_place(uint8x16_t lo, uint8x16_t hi)
+{
+    const uint8x16_t k_case = vdupq_n_u8(0x20);
+    const uint8x16_t k_e = vdupq_n_u8('e');
+    const uint8x16_t e_lo = vornq_u8(places(), vceqq_u8(vorrq_u8(lo, k_case), k_e));
+    const uint8x16_t e_hi = vornq_u8(places_after(), vceqq_u8(vorrq_u8(hi, k_case), k_e));
+    return vminvq_u8(vminq_u8(e_lo, e_hi));
+}
+
 // The whole line in two registers. The length of sign and digits is the
 // first place that is not a digit, or a sign at place 0 (where a point or
 // a "/" counts too, but the rows of the first bytes that are one take no
@@ -190,11 +201,7 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
 {
     const uint8x16_t lo = load16(text);
     const uint8x16_t hi = load16(text + 16);
-    const uint8x16_t k_case = vdupq_n_u8(0x20);
-    const uint8x16_t k_e = vdupq_n_u8('e');
-    const uint8x16_t e_lo = vornq_u8(places(), vceqq_u8(vorrq_u8(lo, k_case), k_e));
-    const uint8x16_t e_hi = vornq_u8(places_after(), vceqq_u8(vorrq_u8(hi, k_case), k_e));
-    unsigned exponent_at = vminvq_u8(vminq_u8(e_lo, e_hi));
+    unsigned exponent_at = letter_e_place(lo, hi);
     const uint8x16_t from = {'-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
     const uint8x16_t span = {'9' - '-', 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     unsigned end = first_clear(vcleq_u8(vsubq_u8(lo, from), span)); // 255 for 16 digits
@@ -225,39 +232,13 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 {
     const uint8x16_t lo = load16(text);
     const uint8x16_t hi = load16(text + 16);
-    const uint8x16_t k_case = vdupq_n_u8(0x20);
-    const uint8x16_t k_e = vdupq_n_u8('e');
-    const uint8x16_t e_lo = vornq_u8(places(), vceqq_u8(vorrq_u8(lo, k_case), k_e));
-    const uint8x16_t e_hi = vornq_u8(places_after(), vceqq_u8(vorrq_u8(hi, k_case), k_e));
-    unsigned at = vminvq_u8(vminq_u8(e_lo, e_hi)); // the exponent's letter
+    unsigned at = letter_e_place(lo, hi); // the exponent's letter
     if (__builtin_expect(at >= n, 1))
         return nullptr;
     const uint8x16_t k_zero = vdupq_n_u8('0');
     const uint8x16_t k_nine = vdupq_n_u8(9);
     unsigned digit = compare_bits32(vcleq_u8(vsubq_u8(lo, k_zero), k_nine), vcleq_u8(vsubq_u8(hi, k_zero), k_nine));
-    unsigned negative = text[0] == '-';
-    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
-    unsigned k = end - negative;
-    unsigned leading = (k - 1 < 8) & (static_cast<unsigned char>(text[negative]) != '0');
-    // The exponent's letter right after the integer digits, or after a
-    // point and fraction digits only.
-    unsigned fraction = ((1u << at) - 1) & ~((2u << end) - 1);
-    unsigned mantissa = (at == end) | ((text[end] == '.') & ((digit & fraction) == fraction) & (at > end));
-    unsigned char sign = static_cast<unsigned char>(text[at + 1]);
-    unsigned down = sign == '-';
-    unsigned from = at + 1 + (down | (sign == '+'));
-    unsigned count = static_cast<unsigned>(__builtin_ctzll(~(std::uint64_t{digit} >> from))); // from <= 33
-    // Up to three exponent digits, right-aligned in three bytes.
-    std::uint32_t w = (load_le32(text + from) - 0x30303030u) << (8 * ((3 - count) & 3));
-    unsigned e = (w & 0xFF) * 100 + ((w >> 8) & 0xFF) * 10 + ((w >> 16) & 0xFF);
-    unsigned zero = down & (e >= k);
-    unsigned clamp = (down ^ 1) & (e + k >= 11);
-    unsigned plain = leading & mantissa & (count - 1 < 3) & (zero | clamp);
-    if (plain == 0)
-        return nullptr;
-    unsigned answer = (zero ^ 1) * (1 + negative);
-    std::memcpy(p, exponent_answers[answer], 11);
-    return p + exponent_answer_sizes[answer];
+    return put_exponent_answer(p, text, digit, at);
 }
 
 } // namespace neon

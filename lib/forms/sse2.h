@@ -145,39 +145,17 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     return put_plain_text(p, text, end, is_text);
 }
 
+// A line without an exponent is left at once; most that put_plain_value
+// leaves have one.
 inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    unsigned digit = digit_bits(lo) | digit_bits(hi) << 16;
     unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & first_bits.of[n];
-    unsigned negative = text[0] == '-';
-    unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and integer digits
-    unsigned k = end - negative;
-    unsigned leading = (k - 1 < 8) & (static_cast<unsigned char>(text[negative]) != '0');
-    // The exponent's letter right after the integer digits, or after a
-    // point and fraction digits only.
-    unsigned at = static_cast<unsigned>(__builtin_ctz(exponent | 1u << 31));
-    unsigned fraction = ((1u << at) - 1) & ~((2u << end) - 1);
-    unsigned mantissa = (at == end) | ((text[end] == '.') & ((digit & fraction) == fraction) & (at > end));
-    unsigned char sign = static_cast<unsigned char>(text[at + 1]);
-    unsigned down = sign == '-';
-    unsigned from = at + 1 + (down | (sign == '+'));
-    unsigned count = static_cast<unsigned>(__builtin_ctzll(~(std::uint64_t{digit} >> from))); // from <= 33
-    // Up to three exponent digits, right-aligned in three bytes (x86 is
-    // little-endian: the first byte is the lowest).
-    std::uint32_t w;
-    std::memcpy(&w, text + from, 4);
-    w = (w - 0x30303030u) << (8 * ((3 - count) & 3));
-    unsigned e = (w & 0xFF) * 100 + ((w >> 8) & 0xFF) * 10 + ((w >> 16) & 0xFF);
-    unsigned zero = down & (e >= k);
-    unsigned clamp = (down ^ 1) & (e + k >= 11);
-    unsigned plain = (exponent != 0) & leading & mantissa & (count - 1 < 3) & (zero | clamp);
-    if (plain == 0)
+    if (exponent == 0)
         return nullptr;
-    unsigned answer = (zero ^ 1) * (1 + negative);
-    std::memcpy(p, exponent_answers[answer], 11);
-    return p + exponent_answer_sizes[answer];
+    unsigned digit = digit_bits(lo) | digit_bits(hi) << 16;
+    return put_exponent_answer(p, text, digit, static_cast<unsigned>(__builtin_ctz(exponent)));
 }
 
 } // namespace sse2
