@@ -3,6 +3,10 @@
 # as dpkg-buildflags gives them) already settle, one way or the other, is
 # left as the builder has it.
 set(DXFINTS_GIVEN_FLAGS " ${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS} ")
+if(MINGW)
+  include(${CMAKE_CURRENT_LIST_DIR}/hardening-windows.cmake)
+  return()
+endif()
 if(NOT DXFINTS_GIVEN_FLAGS MATCHES " -(f(no-)?(pie|PIE|pic|PIC)|no-pie) ")
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)

@@ -5,10 +5,10 @@
 #include "output.h"
 #include "report.h"
 #include "same_file.h"
+#include "system.h"
 #include "section_driver.h"
 
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
         return say(version, sizeof version - 1);
     // "dxfints drawing.dxf" typed at a terminal would sit waiting for the
     // keyboard with no word of why.
-    if (argc > 1 && isatty(0))
+    if (argc > 1 && system_is_terminal(0))
         report_line({"reading standard input; arguments are ignored (dxfints < FILE)"});
     if (input_is_output(0, 1))
         return 1;

@@ -5,9 +5,9 @@
 #include "report.h"
 #include "same_file.h"
 #include "section_cut.h"
+#include "system.h"
 
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         return misused({"--list takes no section name"});
     // "dxfsection drawing.dxf" typed at a terminal would sit waiting for
     // the keyboard with no word of why, and then find no such section.
-    if (name != nullptr && isatty(0))
+    if (name != nullptr && system_is_terminal(0))
         report_line({"reading the drawing from standard input; '", name,
                      "' is the name of the section to write (dxfsection NAME < FILE)"});
     if (input_is_output(0, 1))

@@ -1,4 +1,4 @@
-// Block reader. One read(2) loop over a fixed buffer; the programs find
+// Block reader. One read loop over a fixed buffer; the programs find
 // their lines in it themselves.
 
 #include "block_reader.h"
@@ -6,12 +6,9 @@
 #include "output.h"
 #include "pipes.h"
 #include "report.h"
+#include "system.h"
 
-#include <cerrno>
 #include <cstring>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 alignas(64) char in_buf[keep_max + block_size + in_slack];
 
@@ -22,12 +19,12 @@ std::size_t in_end; // the end of the data
 
 int in_fd;
 bool ctrl_z_ends;   // byte 26 ends the input (not on a character device)
-std::size_t filled; // end of what read(2) put in the buffer (a byte 26 may cut in_end short of it)
+std::size_t filled; // end of what the reads put in the buffer (a byte 26 may cut in_end short of it)
 bool at_eof;        // nothing more will be read
 bool stopped;       // the run is over; read nothing more
 bool sniffing;      // the first bytes are still to be checked for a binary drawing
 bool never_waits;   // a regular file or a block device, where a read does not wait for a writer
-off_t buf_offset;   // the file offset of in_buf[0] in a regular file, or -1
+file_offset buf_offset; // the file offset of in_buf[0] in a regular file, or -1
 
 // A binary drawing begins with a title line of 18 characters that ends in
 // " Binary DXF", then CR, LF, byte 26 and NUL: bytes 7 to 21 are fixed,
@@ -51,35 +48,15 @@ void end_data_at(std::size_t end)
     std::memset(in_buf + end, 0, in_slack);
 }
 
-// One read of up to n bytes after filled, retrying what may be retried:
-// the bytes read, 0 at the end of the input, -1 after a reported error.
-ssize_t read_once(std::size_t n)
+// One read of up to n bytes after filled: the bytes read, 0 at the end
+// of the input, -1 after a reported error.
+std::ptrdiff_t read_once(std::size_t n)
 {
-    for (;;) {
-        ssize_t got = read(in_fd, in_buf + filled, n);
-        if (got >= 0)
-            return got;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd p{in_fd, POLLIN, 0};
-            while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-            }
-            continue;
-        }
-        report_failure("cannot read standard input", errno);
-        return -1;
-    }
-}
-
-// A read of in_fd would return at once: it holds input, or its end.
-bool readable_now()
-{
-    pollfd p{in_fd, POLLIN, 0};
-    int n;
-    while ((n = poll(&p, 1, 0)) < 0 && errno == EINTR) {
-    }
-    return n == 1 && (p.revents & (POLLIN | POLLHUP)) != 0;
+    int err = 0;
+    std::ptrdiff_t got = system_read(in_fd, in_buf + filled, n, &err);
+    if (got < 0)
+        report_failure("cannot read standard input", err);
+    return got;
 }
 
 } // namespace
@@ -91,7 +68,7 @@ bool input_refill()
     std::size_t keep = in_end - in_pos;
     std::memmove(in_buf, in_buf + in_pos, keep);
     if (buf_offset >= 0)
-        buf_offset += static_cast<off_t>(in_pos);
+        buf_offset += static_cast<file_offset>(in_pos);
     in_pos = 0;
     filled = keep;
     end_data_at(keep);
@@ -99,7 +76,7 @@ bool input_refill()
     // once the output has failed there is nothing left to read for. A
     // read waits only on a pipe, a socket or a terminal with nothing in
     // it yet; elsewhere the output goes out as its buffer fills.
-    if (output_held() && !never_waits && !readable_now())
+    if (output_held() && !never_waits && !system_readable_now(in_fd))
         output_flush();
     if (output_failed()) {
         input_stop();
@@ -108,7 +85,7 @@ bool input_refill()
     // The first read is followed by more while the bytes could still be
     // a binary drawing's first 22.
     do {
-        ssize_t got = read_once(keep + block_size - filled);
+        std::ptrdiff_t got = read_once(keep + block_size - filled);
         if (got <= 0) {
             at_eof = true;
             break;
@@ -141,11 +118,10 @@ bool input_refill()
 void input_begin(int fd)
 {
     in_fd = fd;
-    struct stat st;
-    bool known = fstat(fd, &st) == 0;
-    ctrl_z_ends = !(known && S_ISCHR(st.st_mode));
-    never_waits = known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
-    buf_offset = known && S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
+    FileKind kind = system_file_kind(fd);
+    ctrl_z_ends = kind != FileKind::terminal && kind != FileKind::character;
+    never_waits = kind == FileKind::regular || kind == FileKind::device;
+    buf_offset = kind == FileKind::regular ? system_offset(fd) : -1;
     fit_pipe(fd);
     in_pos = filled = 0;
     end_data_at(0);
@@ -157,7 +133,7 @@ void input_leave_offset()
 {
     std::size_t unread = filled - in_pos;
     if (unread > 0)
-        lseek(in_fd, -static_cast<off_t>(unread), SEEK_CUR); // fails harmlessly on a pipe
+        system_seek_back(in_fd, static_cast<file_offset>(unread));
 }
 
 std::size_t input_pos()
@@ -175,9 +151,9 @@ void input_take_to(std::size_t pos)
     in_pos = pos;
 }
 
-off_t input_offset(std::size_t pos)
+file_offset input_offset(std::size_t pos)
 {
-    return buf_offset >= 0 ? buf_offset + static_cast<off_t>(pos) : -1;
+    return buf_offset >= 0 ? buf_offset + static_cast<file_offset>(pos) : -1;
 }
 
 void input_stop()

@@ -6,7 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
+
+#include "system.h"
 
 // A line of the format: up to 4095 characters, the LF counted, and a NUL.
 constexpr std::size_t line_size = 4096;
@@ -70,7 +71,7 @@ void input_leave_offset();
 
 // Where in_buf[pos] lies in a regular file: its offset, or -1 when the
 // input is not a regular file or its offset is not known.
-off_t input_offset(std::size_t pos);
+file_offset input_offset(std::size_t pos);
 
 // Ends the input at once: what is not yet taken is dropped, and
 // input_refill returns false.

@@ -5,13 +5,9 @@
 #include "output.h"
 
 #include "report.h"
+#include "system.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,22 +24,13 @@ bool wrote; // a write to out_fd has been made
 enum Splicing { splice_unknown, splice_yes, splice_no };
 Splicing splicing;
 
-// Waits until fd is ready for events; a failed poll is left to the next
-// read or write to report.
-void wait_for(int fd, short events)
-{
-    pollfd p{fd, events, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
 void fail_output(int err)
 {
     out_failed = true;
     out_len = 0;
     // A reader that went away is no error worth a message; the status
     // still says the output is incomplete.
-    if (err == EPIPE)
+    if (system_reader_gone(err))
         mark_failure();
     else
         report_failure("cannot write standard output", err);
@@ -54,7 +41,8 @@ void fail_output(int err)
 __attribute__((noinline)) void write_all(const char *p, std::size_t n)
 {
     while (n > 0 && !out_failed) {
-        ssize_t w = write(out_fd, p, n);
+        int err = 0;
+        std::ptrdiff_t w = system_write(out_fd, p, n, &err);
         wrote = true;
         if (w > 0) {
             p += w;
@@ -62,13 +50,9 @@ __attribute__((noinline)) void write_all(const char *p, std::size_t n)
         } else if (w == 0) {
             // No progress and no error: taken, as a full device would
             // report it, rather than tried again without end.
-            fail_output(ENOSPC);
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_for(out_fd, POLLOUT);
+            fail_output(system_no_space_error());
         } else {
-            fail_output(errno);
+            fail_output(err);
         }
     }
 }
@@ -140,41 +124,34 @@ void put_large(const char *text, std::size_t n)
 
 } // namespace
 
-#ifdef SPLICE_F_MOVE
 namespace {
 
 bool may_splice()
 {
-    if (splicing == splice_unknown) {
-        struct stat st;
-        splicing = fstat(out_fd, &st) == 0 && S_ISFIFO(st.st_mode) ? splice_yes : splice_no;
-    }
+    if (splicing == splice_unknown)
+        splicing = system_can_splice(out_fd) ? splice_yes : splice_no;
     return splicing == splice_yes;
 }
 
-// Moves n bytes from fd at offset to out_fd by splice(2), as far as the
-// kernel will: the count not moved (0 unless splice was refused, the file
-// has shrunk, or the output failed).
-std::size_t splice_out(int fd, off_t offset, std::size_t n)
+// Moves n bytes from fd at offset to out_fd without a copy, as far as the
+// system will: the count not moved (0 unless such a move was refused, the
+// file has shrunk, or the output failed).
+std::size_t splice_out(int fd, file_offset offset, std::size_t n)
 {
     while (n > 0 && !out_failed) {
-        loff_t from = offset;
-        ssize_t s = splice(fd, &from, out_fd, nullptr, n, 0);
+        int err = 0;
+        std::ptrdiff_t s = system_splice(fd, offset, out_fd, n, &err);
         wrote = true;
         if (s > 0) {
             offset += s;
             n -= static_cast<std::size_t>(s);
-        } else if (s < 0 && errno == EINTR) {
-            continue;
-        } else if (s < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_for(out_fd, POLLOUT);
-        } else if (s < 0 && errno == EPIPE) {
-            fail_output(EPIPE);
+        } else if (s < 0 && system_reader_gone(err)) {
+            fail_output(err);
         } else {
             // The end of the file where the bytes were (it has shrunk
-            // since it was read), or a splice the kernel refuses here (a
-            // file system without it, EINVAL): the bytes are in hand, and
-            // from now on they are written.
+            // since it was read), or a move the kernel refuses here (a
+            // file system without it): the bytes are in hand, and from
+            // now on they are written.
             splicing = splice_no;
             break;
         }
@@ -184,7 +161,7 @@ std::size_t splice_out(int fd, off_t offset, std::size_t n)
 
 } // namespace
 
-void output_put_from(const char *text, std::size_t n, int fd, off_t offset)
+void output_put_from(const char *text, std::size_t n, int fd, file_offset offset)
 {
     if (n >= splice_min && offset >= 0 && !out_failed && may_splice()) {
         output_flush();
@@ -194,12 +171,6 @@ void output_put_from(const char *text, std::size_t n, int fd, off_t offset)
     }
     put_large(text, n);
 }
-#else
-void output_put_from(const char *text, std::size_t n, int, off_t)
-{
-    put_large(text, n);
-}
-#endif
 
 int output_close()
 {
@@ -207,8 +178,9 @@ int output_close()
     // Some file systems report a failed write only at close: a run that
     // wrote is not over until its output is closed without an error. A
     // close cut short by a signal has closed the descriptor all the same.
-    if (wrote && !out_failed && close(out_fd) != 0 && errno != EINTR)
-        fail_output(errno);
+    int err = 0;
+    if (wrote && !out_failed && !system_close(out_fd, &err))
+        fail_output(err);
     return run_status();
 }
 

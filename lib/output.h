@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <sys/types.h>
+
+#include "system.h"
 
 // Starts writing to descriptor fd with an empty buffer.
 void output_begin(int fd);
@@ -24,7 +25,7 @@ void output_commit(char *room_end);
 // otherwise, or where splice is refused or finds the file shorter, the
 // bytes in hand are written, a span of that size straight from text.
 constexpr std::size_t splice_min = 16 * 1024;
-void output_put_from(const char *text, std::size_t n, int fd, off_t offset);
+void output_put_from(const char *text, std::size_t n, int fd, file_offset offset);
 
 // True while the buffer holds output not yet written.
 bool output_held();

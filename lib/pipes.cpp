@@ -1,27 +1,18 @@
-// Pipe sizes: fcntl(F_SETPIPE_SZ) where the system has it, nothing where
-// it has not.
+// Pipe sizes, where the system lets a program change them (Linux).
 
 #include "pipes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "system.h"
 
 void fit_pipe(int fd)
 {
-#ifdef F_SETPIPE_SZ
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode))
-        return;
-    int now = fcntl(fd, F_GETPIPE_SZ);
+    int now = system_pipe_size(fd);
     if (now < 0)
         return;
     // A limit below pipe_size (pipe-max-size lowered, or a user's pipes
     // over their share) refuses the full size: a quarter of it still
     // holds two blocks.
     for (int size = pipe_size; size > now && size >= pipe_size / 4; size /= 2)
-        if (fcntl(fd, F_SETPIPE_SZ, size) >= 0)
+        if (system_set_pipe_size(fd, size))
             return;
-#else
-    (void)fd;
-#endif
 }

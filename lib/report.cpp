@@ -2,9 +2,9 @@
 
 #include "report.h"
 
-#include <cerrno>
+#include "system.h"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -14,9 +14,8 @@ int status;
 void put_message(const char *text, std::size_t n)
 {
     while (n > 0) {
-        ssize_t w = write(2, text, n);
-        if (w < 0 && errno == EINTR)
-            continue;
+        int err = 0;
+        std::ptrdiff_t w = system_write(2, text, n, &err);
         if (w <= 0)
             return; // nowhere left to complain
         text += w;
@@ -56,7 +55,7 @@ void report_line(std::initializer_list<const char *> parts)
 void report_failure(const char *what, int err)
 {
     if (err != 0)
-        report_line({what, ": ", std::strerror(err)});
+        report_line({what, ": ", system_error_text(err)});
     else
         report_line({what});
     status = 1;

@@ -8,6 +8,10 @@
 # qemu-x86_64 -cpu NAME for an x86-64 build on another processor), the
 # reference's as they are.
 #
+# A build for Windows has dxfints.exe and dxfsection.exe, run under Wine
+# as its DXFINTS_EMULATOR. With DXFINTS_COMPARE_PIPES=1 every run is made
+# twice, the drawing given once as a file and once through a pipe.
+#
 # Each run that differs is named, with what differs in it; the last line
 # counts the drawings and the runs that differed. The status is 1 when one
 # did; 77 when a folder is not there (the rest are compared), with CI=true
@@ -20,8 +24,12 @@ shift 2
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-dxfints=$(runnable "$build/dxfints" "$work/emulated") dxfsection=$(runnable "$build/dxfsection" "$work/emulated")
-for program in "$reference/dxfints" "$reference/dxfsection" "$build/dxfints" "$build/dxfsection"; do
+exe=
+[ ! -e "$build/dxfints.exe" ] || exe=.exe
+dxfints=$(runnable "$build/dxfints$exe" "$work/emulated") dxfsection=$(runnable "$build/dxfsection$exe" "$work/emulated")
+inputs=file
+[ "${DXFINTS_COMPARE_PIPES:-}" != 1 ] || inputs="file pipe"
+for program in "$reference/dxfints" "$reference/dxfsection" "$build/dxfints$exe" "$build/dxfsection$exe"; do
   [ -x "$program" ] || { echo "FAIL: no program $program"; exit 1; }
 done
 
@@ -58,16 +66,23 @@ for folder in "$@"; do
       esac
       "$reference/$program" "${args[@]}" < "$drawing" > "$work/reference.out" 2> "$work/reference.err"
       echo $? > "$work/reference.status"
-      "${!program}" "${args[@]}" < "$drawing" > "$work/run.out" 2> "$work/run.err"
-      echo $? > "$work/run.status"
       want=$work/reference.out
       [ $run != dxfints ] || [ ! -e "${drawing%.dxf}.expected" ] || want=${drawing%.dxf}.expected
-      runs=$((runs + 1))
-      what=$(differences "$work/run" "$work/reference" "$want")
-      if [ -n "$what" ]; then
-        echo "differs: $name, $program${args[*]:+ ${args[*]}}:${what%;}"
-        differed=$((differed + 1))
-      fi
+      for input in $inputs; do
+        if [ $input = file ]; then
+          "${!program}" "${args[@]}" < "$drawing" > "$work/run.out" 2> "$work/run.err"
+          echo $? > "$work/run.status"
+        else
+          cat "$drawing" | "${!program}" "${args[@]}" > "$work/run.out" 2> "$work/run.err"
+          echo "${PIPESTATUS[1]}" > "$work/run.status"
+        fi
+        runs=$((runs + 1))
+        what=$(differences "$work/run" "$work/reference" "$want")
+        if [ -n "$what" ]; then
+          echo "differs: $name, $program${args[*]:+ ${args[*]}} from a $input:${what%;}"
+          differed=$((differed + 1))
+        fi
+      done
     done
     [ $differed = "$before" ] || drawings_differed=$((drawings_differed + 1))
   done

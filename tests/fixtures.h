@@ -1,21 +1,43 @@
 // What the tests share: in-memory files and whole writes, the drawing's
 // first pairs and a record as most tests use them, and one of the
-// programs' functions run on an input given as text. Standard library
-// and POSIX only, so that every test can include it.
+// programs' functions run on an input given as text. Standard library,
+// and POSIX or the C runtime of Windows, so that every test can include it.
 #pragma once
 
 #include <string>
-#include <sys/mman.h>
 #include <sys/types.h>
 #include <fcntl.h>
+#ifdef _WIN32
+#include <cstdlib>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <sys/mman.h>
 #include <unistd.h>
+#endif
+
+#ifdef _WIN32
+// The C runtime's calls under their POSIX names, with a count of any size.
+inline long long write(int fd, const char *data, std::size_t size)
+{
+    return _write(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : 1u << 30));
+}
+inline long long read(int fd, char *data, std::size_t size)
+{
+    return _read(fd, data, static_cast<unsigned>(size < (1u << 30) ? size : 1u << 30));
+}
+inline long long lseek(int fd, long long offset, int whence)
+{
+    return _lseeki64(fd, offset, whence);
+}
+#endif
 
 // Writes all size bytes to fd, piece by piece; false when a write fails or
 // moves nothing.
 inline bool write_all(int fd, const char *data, std::size_t size)
 {
     for (std::size_t done = 0; done < size;) {
-        ssize_t n = write(fd, data + done, size - done);
+        auto n = write(fd, data + done, size - done);
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
@@ -28,10 +50,21 @@ inline bool write_all(int fd, const std::string &bytes)
     return write_all(fd, bytes.data(), bytes.size());
 }
 
-// An in-memory file holding bytes, its offset at the start.
+// An in-memory file holding bytes, its offset at the start. On Windows a
+// temporary file in binary mode, gone when it is closed.
 inline int memfd_with(const std::string &bytes)
 {
+#ifdef _WIN32
+    // Another test program may take the same name first: then the next.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 1000; tries++) {
+        char *path = _tempnam(nullptr, "dxfints-test");
+        fd = _open(path, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+        std::free(path);
+    }
+#else
     int fd = memfd_create("dxfints-test", MFD_CLOEXEC);
+#endif
     write_all(fd, bytes);
     lseek(fd, 0, SEEK_SET);
     return fd;
@@ -44,7 +77,7 @@ inline std::string contents_of(int fd)
     std::string out;
     char buf[65536];
     lseek(fd, 0, SEEK_SET);
-    ssize_t n;
+    long long n;
     while ((n = read(fd, buf, sizeof buf)) > 0)
         out.append(buf, static_cast<std::size_t>(n));
     return out;
@@ -53,7 +86,11 @@ inline std::string contents_of(int fd)
 // The file at path, or "" when it cannot be opened.
 inline std::string file_text(const std::string &path)
 {
+#ifdef _WIN32
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     std::string s = fd >= 0 ? contents_of(fd) : std::string();
     if (fd >= 0)
         close(fd);
@@ -79,7 +116,7 @@ inline std::string with_crlf(std::string s)
 struct Applied {
     std::string out;
     int status = -1;
-    off_t offset = -1;
+    long long offset = -1;
 };
 
 template <class Function>

@@ -71,7 +71,7 @@ TEST_P(SectionCut, CopiesTheNamedSectionAsItStands)
         EXPECT_EQ(got.out, "999" + c.eol + "dxfsection ENTITIES" + c.eol + c.section + "0" + c.eol + "EOF" + c.eol) << c.what;
         EXPECT_EQ(got.status, 0) << c.what;
         // Nothing after the ENDSEC pair is taken from the input.
-        EXPECT_EQ(got.offset, static_cast<off_t>(c.input.find(c.section) + c.section.size())) << c.what;
+        EXPECT_EQ(got.offset, static_cast<long long>(c.input.find(c.section) + c.section.size())) << c.what;
     }
 }
 
@@ -146,7 +146,7 @@ TEST_P(SectionCut, CutsAnySectionByItsName)
     EXPECT_EQ(got.out, "999\ndxfsection OBJECTS\n" + objects + cut_tail);
     got = cut(header + entities, "HEADER");
     EXPECT_EQ(got.out, "999\ndxfsection HEADER\n" + header + cut_tail);
-    EXPECT_EQ(got.offset, static_cast<off_t>(header.size()));
+    EXPECT_EQ(got.offset, static_cast<long long>(header.size()));
 }
 
 TEST_P(ListSections, NamesEverySectionInOrder)

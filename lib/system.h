@@ -1,0 +1,79 @@
+// The operating system, as the programs see it: what reads and writes a
+// descriptor, what it is, whether two are one file, and the text for an
+// error. Each system has its own unit in system/ (POSIX, Windows), and
+// nothing above this header knows which one it runs on.
+//
+// A descriptor is the C runtime's number for a standard stream or an open
+// file: 0, 1 and 2 for the standard ones. An error is the system's own
+// code, as system_error_text names it: errno on POSIX, GetLastError() on
+// Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An offset in a file, 64 bits on every target.
+using file_offset = std::int64_t;
+
+// What a descriptor reads from or writes to.
+enum class FileKind : unsigned char {
+    regular,   // a file on a disk: reads never wait, and it has offsets
+    device,    // a block device: reads never wait
+    terminal,  // a console or a terminal: byte 26 is only a character
+    character, // another character device (the null device)
+    pipe,      // a pipe or a socket: reads wait for a writer
+    unknown,   // anything else, or a descriptor that cannot be looked at
+};
+FileKind system_file_kind(int fd);
+
+// Reads up to n bytes into buf, taking interruptions and a non-blocking
+// descriptor's "not yet" in its stride: the count read, 0 at the end of
+// the input, or -1 with the error in *err.
+std::ptrdiff_t system_read(int fd, char *buf, std::size_t n, int *err);
+
+// Writes up to n bytes from p, as system_read reads: the count written
+// (0 only when the system takes nothing and says nothing), or -1 with
+// the error in *err.
+std::ptrdiff_t system_write(int fd, const char *p, std::size_t n, int *err);
+
+// True when a read of fd would not wait: it holds input, or its end.
+// False when it would, or when that cannot be told.
+bool system_readable_now(int fd);
+
+// The offset of a regular file's descriptor, or -1.
+file_offset system_offset(int fd);
+
+// Moves a file's offset back by n bytes; fails in silence elsewhere.
+void system_seek_back(int fd, file_offset n);
+
+// True when in_fd and out_fd are one regular file and in_fd's offset is
+// before its end. False when they differ, or either cannot be told.
+bool system_same_file_unread(int in_fd, int out_fd);
+
+// True when fd is a terminal (a console on Windows, not the null device).
+bool system_is_terminal(int fd);
+
+// Closes fd: true, or false with the error in *err. An interrupted close
+// has closed the descriptor all the same, and counts as done.
+bool system_close(int fd, int *err);
+
+// The error a writer gets when its reader has gone away, and the one
+// that stands for a write of nothing (a full device).
+bool system_reader_gone(int err);
+int system_no_space_error();
+
+// The system's text for err, one line without a closing full stop.
+const char *system_error_text(int err);
+
+// A pipe's size in bytes, or -1 when fd is not a pipe whose size the
+// system tells; and a request that it be size bytes, true when granted.
+int system_pipe_size(int fd);
+bool system_set_pipe_size(int fd, int size);
+
+// Moves up to n bytes from the regular file from_fd at offset to the
+// pipe to_fd without a copy through the program (Linux's splice): the
+// count moved, 0 when the kernel moves nothing (the file is shorter, or
+// such a move is refused there), or -1 with the error in *err.
+// system_can_splice says whether to_fd can take such moves at all.
+bool system_can_splice(int to_fd);
+std::ptrdiff_t system_splice(int from_fd, file_offset offset, int to_fd, std::size_t n, int *err);
