@@ -9,11 +9,11 @@
 //   - the output is what a plain line-by-line reading of the same bytes
 //     gives, each value by the careful path alone;
 //   - every form of every kernel this machine runs agrees with the portable
-//     one on these bytes: the scans for line ends and the places of the
-//     first two in each 64 bytes (and the cut's scan for keywords' first
-//     letters, whose quick test has the same LF parity and last byte and
-//     never passes over a line that begins with "SE" or "EN"), the
-//     short-line copy, the group-code tests
+//     one on these bytes: the scans for line ends and for byte 26, the
+//     places of the first two line ends in each 64 bytes (and the cut's
+//     scan for keywords' first letters, whose quick test has the same LF
+//     parity and last byte and never passes over a line that begins with
+//     "SE" or "EN"), the short-line copy, the group-code tests
 //     and the value copies on every line they may be given; what a value
 //     copy takes it writes as converting would; and the fast and careful
 //     readings of every line as a value agree;
@@ -122,6 +122,10 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
         std::size_t n = size - at < 65 ? size - at : 65;
         std::memset(block, 'x', 65);
         std::memcpy(block, data + at, n);
+        // And the 128 from there, for the byte-26 search's block test.
+        char wide[128];
+        std::memset(wide, 'x', sizeof wide);
+        std::memcpy(wide, data + at, size - at < sizeof wide ? size - at : sizeof wide);
         std::uint64_t lf, se;
         base.keyword_bits(block, lf, se);
         for (const KernelForm &form : forms) {
@@ -130,7 +134,9 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             for (std::size_t i = 0; i < 64; i += 16)
                 if (form.lf_bits(block + i) != base.lf_bits(block + i))
                     abort();
-            if (form.lf_bits64(block) != base.lf_bits64(block))
+            if (form.lf_bits64(block) != base.lf_bits64(block) ||
+                form.ctrl_z_bits64(block) != base.ctrl_z_bits64(block) ||
+                form.has_ctrl_z128(wide) != base.has_ctrl_z128(wide))
                 abort();
             std::uint64_t later = lf & (lf - 1);
             if (form.lowest_bit(lf) != base.lowest_bit(lf) || form.lowest_bit(later) != base.lowest_bit(later))

@@ -3,6 +3,7 @@
 
 #include "block_reader.h"
 
+#include "ctrl_z.h"
 #include "output.h"
 #include "pipes.h"
 #include "report.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 
 alignas(64) char in_buf[keep_max + block_size + in_slack];
+static_assert(in_slack >= ctrl_z_over_read, "the search for byte 26 reads into the slack");
 
 namespace {
 
@@ -105,9 +107,11 @@ bool input_refill()
     if (filled == keep)
         return false;
     // Only a byte 26 is looked for: the programs find their own lines.
-    const void *z = ctrl_z_ends ? std::memchr(in_buf + keep, 26, filled - keep) : nullptr;
-    if (z != nullptr) {
-        end_data_at(static_cast<std::size_t>(static_cast<const char *>(z) - in_buf));
+    // The search may read into the slack after the data, which the
+    // buffer has (in_slack).
+    std::size_t z = ctrl_z_ends ? keep + find_ctrl_z(in_buf + keep, filled - keep) : filled;
+    if (z < filled) {
+        end_data_at(z);
         at_eof = true;
     } else {
         end_data_at(filled);

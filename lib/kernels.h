@@ -9,13 +9,13 @@
 // fuzz targets hold each form the machine can run to the portable one.
 //
 // The loops that call the kernels on every byte or pair (the LF map, the
-// record loop, the cut's scan) are built once for each form in the build
-// (each_form.inc), and each program runs the widest form its CPU has,
-// chosen once at start-up (kernels_form). Elsewhere the build's own
-// baseline form serves (namespace baseline): neon on little-endian
-// AArch64, sse2 on x86-64, portable on the rest and in a build configured
-// with DXFINTS_PORTABLE_KERNELS. A new form is a header in forms/, an
-// entry in DXF_FORMS and a block in each_form.inc.
+// search for byte 26, the record loop, the cut's scan) are built once for
+// each form in the build (each_form.inc), and each program runs the
+// widest form its CPU has, chosen once at start-up (kernels_form).
+// Elsewhere the build's own baseline form serves (namespace baseline):
+// neon on little-endian AArch64, sse2 on x86-64, portable on the rest and
+// in a build configured with DXFINTS_PORTABLE_KERNELS. A new form is a
+// header in forms/, an entry in DXF_FORMS and a block in each_form.inc.
 #pragma once
 
 #include "group_code.h"
@@ -176,6 +176,12 @@ inline constexpr ShortLineMasks short_line_masks{};
 // lf_bits(p): the bytes of the 16 at p that are an LF, bit i for p[i].
 //
 // lf_bits64(p): the same for the 64 at p.
+//
+// ctrl_z_bits64(p): the bytes of the 64 at p that are byte 26 (Ctrl-Z,
+//   which ends the text of a drawing where one comes), bit i for p[i].
+//
+// has_ctrl_z128(p): whether any of the 128 bytes at p is byte 26: the
+//   search's test of the blocks that hold none, most of them.
 //
 // lowest_bit(x): the place of the lowest bit of x, 64 if none.
 //

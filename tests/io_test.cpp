@@ -77,22 +77,22 @@ TEST_P(Io, StopsReadingAtEndsec)
         std::string section = head + "0\nENDSEC" + ending;
         int in = memfd_with(section + rest);
         Outcome s = run_it(Options().in(in));
-        EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<off_t>(section.size()));
+        EXPECT_EQ(lseek(in, 0, SEEK_CUR), static_cast<long long>(section.size()));
         EXPECT_EQ(contents_of(in).substr(section.size()), rest);
         EXPECT_EQ(s.status, 0);
         close(in);
     }
 }
 
-// A file past 2 GiB, read from an offset above 2 GiB, as from any other
-// offset, on 32-bit targets too: the run leaves the offset just past the
-// ENDSEC pair, and with the file as standard output too, input left to
-// read, the run is refused and the file left as it was. The file is sparse,
-// a small section written 2.25 GiB into 2.5 GiB; the test seeks it with
-// the 64-bit calls, whatever offsets its own build has.
-TEST_P(Io, ReadsAFileFromPastTwoGibibytes)
+// A file past 4 GiB, read from an offset above 4 GiB, as from any other
+// offset, on 32-bit targets and Windows too: the run leaves the offset
+// just past the ENDSEC pair, and with the file as standard output too,
+// input left to read, the run is refused and the file left as it was. The
+// file is sparse, a small section written 4.5 GiB into 5 GiB; the test
+// seeks it with the 64-bit calls, whatever offsets its own build has.
+TEST_P(Io, ReadsAFileFromPastFourGibibytes)
 {
-    const off64_t at = off64_t{9} << 28, size = off64_t{5} << 29;
+    const off64_t at = off64_t{9} << 29, size = off64_t{5} << 30;
     const std::string section = std::string(lead) + a_record + "0\nENDSEC\n";
     const std::string drawing = section + "0\nLINE\n8\nL\n";
     int in = memfd_create("dxfints-test", MFD_CLOEXEC);
@@ -107,6 +107,11 @@ TEST_P(Io, ReadsAFileFromPastTwoGibibytes)
     EXPECT_EQ(out, want(section, "1, 1, -2, 0,\r\n"));
     EXPECT_EQ(lseek64(in, 0, SEEK_CUR), at + static_cast<off64_t>(section.size()));
 
+    if (under_wine) {
+        close(in);
+        GTEST_SKIP() << "a file that Wine was given by Linux is not one that Windows can name: "
+                        "only the read was tried";
+    }
     ASSERT_EQ(lseek64(in, at, SEEK_SET), at);
     int same = open(("/proc/self/fd/" + std::to_string(in)).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(same, 0);
@@ -169,7 +174,7 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
         Feeder f({std::string(lead), endless_records()}, 0, true);
         Outcome r = run_it(Options().in(f.read_end).out(full).within(30));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, message("cannot write standard output: No space left on device"));
+        EXPECT_EQ(r.err, message(std::string("cannot write standard output: ") + error_texts.no_space));
     }
     close(full);
 
@@ -192,17 +197,19 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
             });
             Outcome r = run_it(Options().in(from_file ? file : f.read_end).out(outp[1]).ignoring_sigpipe(ignore).within(30));
             close(outp[1]);
-            off_t read_to = lseek(file, 0, SEEK_CUR);
+            long long read_to = lseek(file, 0, SEEK_CUR);
             close(file);
             reader.join();
             std::string where = from_file ? "from a file" : "from a pipe";
-            if (ignore)
+            // Windows has no SIGPIPE: its programs see the pipe's end as
+            // Linux ones that ignore the signal do.
+            if (ignore || under_wine)
                 EXPECT_EQ(r.status, 1) << where;
             else
                 EXPECT_EQ(r.signal, SIGPIPE) << where;
             EXPECT_EQ(r.err, "") << where;
             if (from_file) {
-                EXPECT_LT(read_to, static_cast<off_t>(big.size()) / 2) << where;
+                EXPECT_LT(read_to, static_cast<long long>(big.size()) / 2) << where;
             }
         }
     }
@@ -216,7 +223,7 @@ TEST_P(Io, ReportsAClosedOutput)
     Outcome r = run_it(Options().in(in).out_closed());
     close(in);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, message("cannot write standard output: Bad file descriptor"));
+    EXPECT_EQ(r.err, message(std::string("cannot write standard output: ") + error_texts.closed_output));
 }
 
 TEST_P(Io, WaitsOnAFullNonBlockingOutput)
@@ -255,12 +262,12 @@ TEST_P(Io, ReportsAnInputThatCannotBeRead)
     Outcome r = run_it(Options().in(dir), &out);
     close(dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, message("cannot read standard input: Is a directory"));
+    EXPECT_EQ(r.err, message(std::string("cannot read standard input: ") + error_texts.directory));
     EXPECT_EQ(out, "");
 
     r = run_it(Options().in(-1), &out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, message("cannot read standard input: Bad file descriptor"));
+    EXPECT_EQ(r.err, message(std::string("cannot read standard input: ") + error_texts.closed_input));
     EXPECT_EQ(out, "");
 }
 
@@ -302,6 +309,8 @@ TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
     close(file);
     EXPECT_EQ(out, want(input.substr(0, input.find('\x1a')), "0, 8,\r\n"));
     EXPECT_EQ(f.status, cuts() ? 1 : 0); // the cut's section has no end
+    if (under_wine)
+        GTEST_SKIP() << "a Unix terminal is no console to a Windows program: only the file was tried";
 
     int master = -1;
     int slave = raw_terminal_with(input, &master);

@@ -15,6 +15,8 @@ struct KernelForm {
     bool runs; // built, and this machine can run it
     unsigned (*lf_bits)(const char *);
     std::uint64_t (*lf_bits64)(const char *);
+    std::uint64_t (*ctrl_z_bits64)(const char *);
+    bool (*has_ctrl_z128)(const char *);
     std::uint64_t (*lowest_bit)(std::uint64_t);
     void (*keyword_bits)(const char *, std::uint64_t &, std::uint64_t &);
     bool (*may_begin_keyword)(const char *, bool, std::uint64_t &);
@@ -38,6 +40,8 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
                form_runs(Form::form),                                                                                  \
                form::lf_bits,                                                                                          \
                form::lf_bits64,                                                                                        \
+               form::ctrl_z_bits64,                                                                                    \
+               form::has_ctrl_z128,                                                                                    \
                form::lowest_bit,                                                                                       \
                form::keyword_bits,                                                                                     \
                form::may_begin_keyword,                                                                                \
@@ -49,7 +53,7 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
 #define DXF_KERNEL_FORM_(form, built, ...)                                                                             \
     DXF_IF(built, DXF_KERNEL_FORM_BUILT_(form))                                                                        \
     DXF_IF_NOT(built, KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,      \
-                                       nullptr, nullptr, nullptr},)
+                                       nullptr, nullptr, nullptr, nullptr, nullptr},)
 
 inline const std::vector<KernelForm> &kernel_forms()
 {

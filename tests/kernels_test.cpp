@@ -1,15 +1,19 @@
 // Every form of each kernel, held to a plain answer of the test's own on
 // random bytes and at every boundary, and, where the answer is a form's
-// own choice (which values it takes), to the portable form. A form this
-// build or machine cannot run is reported as skipped.
+// own choice (which values it takes), to the portable form; and the
+// search for byte 26 in every form of its loop. A form this build or
+// machine cannot run is reported as skipped.
 
+#include "ctrl_z.h"
 #include "kernel_forms.h"
+#include "loop_forms.h"
 #include "record_line.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,42 @@ TEST_P(Kernels, LfBitsAndLowestBitFindEveryLf)
     }
     ASSERT_EQ(form().lowest_bit(0), 64u);
     ASSERT_EQ(form().lowest_bit(std::uint64_t{1} << 63), 63u);
+}
+
+// The bytes a test for byte 26 may take for it: those next to it, those
+// that differ from it in the top bit or in every bit, and NUL.
+const char near_ctrl_z[] = {0, 25, 27, static_cast<char>(26 + 128), static_cast<char>(255)};
+
+// Byte 26 in every place of the 64, among bytes that are nearly it, and
+// in blocks of them at random: no other byte is taken for it, and no
+// carry or borrow from one byte moves another's answer.
+TEST_P(Kernels, CtrlZBitsFindEveryByte26)
+{
+    std::mt19937_64 rng(8);
+    for (int round = 0; round < 20000; round++) {
+        std::string block = random_bytes(rng, 64);
+        for (char &c : block)
+            if (rng() % 2 == 0)
+                c = rng() % 3 == 0 ? '\x1a' : near_ctrl_z[rng() % sizeof near_ctrl_z];
+        std::size_t kind = static_cast<std::size_t>(round / 64);
+        // One byte 26 in each place among one of the others, and the other
+        // way round.
+        if (kind < 2 * sizeof near_ctrl_z) {
+            char other = near_ctrl_z[kind % sizeof near_ctrl_z];
+            bool lone = kind < sizeof near_ctrl_z;
+            block = std::string(64, lone ? other : '\x1a');
+            block[static_cast<std::size_t>(round % 64)] = lone ? '\x1a' : other;
+        }
+        std::uint64_t want = 0;
+        for (unsigned i = 0; i < 64; i++)
+            want |= static_cast<std::uint64_t>(block[i] == '\x1a') << i;
+        ASSERT_EQ(form().ctrl_z_bits64(block.data()), want) << "round " << round;
+        // The block's bytes at each place among 128 bytes that hold no
+        // byte 26 of their own.
+        std::string wide(128, near_ctrl_z[static_cast<std::size_t>(round) % sizeof near_ctrl_z]);
+        wide.replace(static_cast<std::size_t>(round % 65), 64, block);
+        ASSERT_EQ(form().has_ctrl_z128(wide.data()), want != 0) << "round " << round;
+    }
 }
 
 TEST_P(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
@@ -309,5 +349,62 @@ TEST_P(Kernels, CodeZeroTextAgreesWithTheHeldLine)
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, Kernels, ::testing::ValuesIn(kernel_forms()),
                          [](const ::testing::TestParamInfo<KernelForm> &p) { return std::string(p.param.name); });
+
+DXF_EACH_LOOP_FORM(FindCtrlZ);
+
+// The n bytes of a search and the 63 after them, which it may read, at
+// the end of an allocation of their own, so that a sanitized build stops
+// at a read past them; they begin at n % 64 (search_start), each place in
+// a block of 64 in turn.
+std::vector<char> search_bytes(std::mt19937_64 &rng, std::size_t n)
+{
+    std::vector<char> bytes(n % 64 + n + 63);
+    for (char &c : bytes)
+        c = rng() % 4 == 0 ? 'x' : near_ctrl_z[rng() % sizeof near_ctrl_z];
+    return bytes;
+}
+
+char *search_start(std::vector<char> &bytes, std::size_t n)
+{
+    return bytes.data() + n % 64;
+}
+
+// The first byte 26 of the n, for every n up to 200 and each place of
+// one among them and among the 63 after them (which are never taken),
+// alone and with another after it.
+TEST_P(FindCtrlZ, FindsTheFirstByte26OfTheN)
+{
+    std::mt19937_64 rng(19);
+    for (std::size_t n = 0; n <= 200; n++) {
+        std::vector<char> bytes = search_bytes(rng, n);
+        char *p = search_start(bytes, n);
+        ASSERT_EQ(find_ctrl_z(p, n), n) << "none, n " << n;
+        for (std::size_t at = 0; at < n + 63; at++) {
+            std::size_t later = at + 1 + static_cast<std::size_t>(rng() % 80);
+            bool two = at % 2 == 1 && later < n + 63;
+            char was = p[at], later_was = two ? p[later] : 0;
+            p[at] = '\x1a';
+            if (two)
+                p[later] = '\x1a';
+            ASSERT_EQ(find_ctrl_z(p, n), at < n ? at : n) << "n " << n << ", at " << at << (two ? " and later" : "");
+            p[at] = was;
+            if (two)
+                p[later] = later_was;
+        }
+    }
+    // A long buffer: none, at each end, past the end, and in the middle.
+    const std::size_t n = (std::size_t{1} << 20) + 5;
+    std::vector<char> bytes = search_bytes(rng, n);
+    char *p = search_start(bytes, n);
+    ASSERT_EQ(find_ctrl_z(p, n), n);
+    p[n] = '\x1a';
+    ASSERT_EQ(find_ctrl_z(p, n), n);
+    p[n - 1] = '\x1a';
+    ASSERT_EQ(find_ctrl_z(p, n), n - 1);
+    p[777777] = '\x1a';
+    ASSERT_EQ(find_ctrl_z(p, n), 777777u);
+    p[0] = '\x1a';
+    ASSERT_EQ(find_ctrl_z(p, n), 0u);
+}
 
 } // namespace

@@ -1,7 +1,8 @@
-// The loops built in each form of the kernels (the LF map, the record
-// loop and the cut's scan): a test suite made with DXF_EACH_LOOP_FORM runs
-// each of its tests in every form of the list (kernels.h, DXF_FORMS), and
-// reports a form this build lacks or this machine cannot run as skipped.
+// The loops built in each form of the kernels (the LF map, the search for
+// byte 26, the record loop and the cut's scan): a test suite made with
+// DXF_EACH_LOOP_FORM runs each of its tests in every form of the list
+// (kernels.h, DXF_FORMS), and reports a form this build lacks or this
+// machine cannot run as skipped.
 #pragma once
 
 #include "kernels.h"

@@ -106,6 +106,8 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
         {{"-x"}, true, 2, "", "dxfsection: unknown option '-x'\n" + try_help},
     };
     for (const Case &c : cases) {
+        if (c.terminal && under_wine)
+            continue; // a Unix terminal is no console to a Windows program
         int in, master = -1;
         if (c.terminal) {
             // A terminal ends its input at a Ctrl-D at a line's start.
@@ -146,6 +148,7 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
     const std::string input = std::string(lead) + a_record + "0\nENDSEC\n";
     const std::string records = "1, 1, -2, 0,\r\n";
     const std::string ignored = "dxfints: reading standard input; arguments are ignored (dxfints < FILE)\n";
+    const std::string full_text = std::string("dxfints: cannot write standard output: ") + error_texts.no_space + "\n";
     struct Case {
         std::vector<const char *> args;
         bool terminal; // standard input is a terminal
@@ -156,8 +159,8 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
         {{"--help"}, false, false, 0, usage, ""},
         {{"--version"}, false, false, 0, "dxfints " DXFINTS_VERSION "\n", ""},
         {{"--help"}, true, false, 0, usage, ""},
-        {{"--help"}, false, true, 1, "", "dxfints: cannot write standard output: No space left on device\n"},
-        {{"--version"}, false, true, 1, "", "dxfints: cannot write standard output: No space left on device\n"},
+        {{"--help"}, false, true, 1, "", full_text},
+        {{"--version"}, false, true, 1, "", full_text},
         {{"--help", "x"}, false, false, 0, records, ""},
         {{"--version", "--help"}, false, false, 0, records, ""},
         {{"-h"}, false, false, 0, records, ""},
@@ -168,6 +171,8 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
         {{}, true, false, 0, records, ""},
     };
     for (const Case &c : cases) {
+        if (c.terminal && under_wine)
+            continue; // a Unix terminal is no console to a Windows program
         int in, master = -1;
         if (c.terminal) {
             in = raw_terminal_with(input, &master);
@@ -217,7 +222,7 @@ TEST(Dxfsection, CutsOneSectionAfterAnotherFromOneFile)
     int again = memfd_with(whole);
     std::string names;
     run(Options().in(again).within(10).as(dxfsection_program).args({"--list"}), &names);
-    EXPECT_EQ(lseek(again, 0, SEEK_CUR), static_cast<off_t>(whole.size()));
+    EXPECT_EQ(lseek(again, 0, SEEK_CUR), static_cast<long long>(whole.size()));
     EXPECT_EQ(names, "HEADER\nTABLES\nENTITIES\n");
     close(again);
 }
@@ -267,6 +272,9 @@ TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
 // read back, and the run is as any other on an empty input.
 TEST(BothPrograms, RefuseToReadWhatTheyWrite)
 {
+    if (under_wine)
+        GTEST_SKIP() << "a file that Wine was given by Linux is not one that Windows can name; "
+                        "BothPrograms.RefuseToReadWhatWindowsOpensTwice opens it in Wine";
     const std::string drawing = std::string(lead) + a_record + "0\nENDSEC\n";
     struct Case {
         const Program *program;
@@ -297,6 +305,34 @@ TEST(BothPrograms, RefuseToReadWhatTheyWrite)
         EXPECT_EQ(contents_of(in), drawing) << what;
         close(in);
     }
+}
+
+// The same refusal on Windows, where the file comes as two handles that
+// Windows opened, as cmd's "<" and ">>" give them (same_file_launcher):
+// the volume and the file index name it.
+TEST(BothPrograms, RefuseToReadWhatWindowsOpensTwice)
+{
+#ifndef DXFINTS_SAME_FILE_LAUNCHER
+    GTEST_SKIP() << "for the Windows programs: BothPrograms.RefuseToReadWhatTheyWrite tests the same here";
+#else
+    const std::string drawing = std::string(lead) + a_record + "0\nENDSEC\n";
+    for (const Program *program : {&dxfints_program, &dxfsection_program}) {
+        char path[] = "/tmp/dxfints-same-XXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(write_all(fd, drawing));
+        close(fd);
+        Program launcher{"same_file_launcher", DXFINTS_SAME_FILE_LAUNCHER, nullptr};
+        // Wine's drive Z: is the Unix root.
+        std::string file = std::string("Z:") + path;
+        std::replace(file.begin(), file.end(), '/', '\\');
+        Outcome r = run(Options().within(30).as(launcher).args({program->binary, file.c_str()}));
+        EXPECT_EQ(r.status, 1) << program->name;
+        EXPECT_EQ(r.err, std::string(program->name) + ": standard input is standard output\n") << program->name;
+        EXPECT_EQ(file_text(path), drawing) << program->name;
+        unlink(path);
+    }
+#endif
 }
 
 } // namespace

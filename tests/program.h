@@ -47,12 +47,37 @@ inline const Program dxfsection_program{"dxfsection", DXFSECTION_BINARY, nullptr
 // emulator, then its arguments. What a test puts in a program's
 // environment goes to the program by the emulator's -E, not to the
 // emulator itself.
+//
+// The Windows programs run under Wine the same way, from this Linux build
+// (DXFINTS_UNDER_WINE): Wine passes its own environment on to the
+// program, and a Unix terminal is no Windows console to them.
 #ifdef DXFINTS_EMULATOR
 inline const char *const emulator[] = {DXFINTS_EMULATOR};
 constexpr bool emulated = true;
 #else
 inline const char *const emulator[] = {nullptr}; // not used
 constexpr bool emulated = false;
+#endif
+#ifdef DXFINTS_UNDER_WINE
+constexpr bool under_wine = true;
+#else
+constexpr bool under_wine = false;
+#endif
+
+// The system's texts for the errors the tests bring about, as the
+// programs' system words them: Linux, or Wine (whose texts are its own,
+// not always Windows').
+struct ErrorTexts {
+    const char *no_space;      // a write to a full device
+    const char *closed_input;  // a read of a closed standard input
+    const char *closed_output; // a write to a closed standard output
+    const char *directory;     // a read of a directory
+};
+#ifdef DXFINTS_UNDER_WINE
+inline constexpr ErrorTexts error_texts{"Disk full", "Invalid function", "Invalid handle", "Invalid function"};
+#else
+inline constexpr ErrorTexts error_texts{"No space left on device", "Bad file descriptor", "Bad file descriptor",
+                                        "Is a directory"};
 #endif
 
 // How a program is run, set by name:
@@ -124,6 +149,8 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
             argv.push_back(const_cast<char *>(word));
         for (auto &[name, value] : o.env)
             settings.push_back(name + "=" + value);
+        if (under_wine)
+            settings.clear();
         for (std::string &setting : settings) {
             argv.push_back(const_cast<char *>("-E"));
             argv.push_back(setting.data());
@@ -139,7 +166,7 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, o.sigpipe_ignored ? SIG_IGN : SIG_DFL);
-        if (!emulated)
+        if (!emulated || under_wine)
             for (auto &[name, value] : o.env)
                 setenv(name.c_str(), value.c_str(), 1);
         if (o.input >= 0)

@@ -37,11 +37,34 @@ __attribute__((target("bmi"))) inline std::uint64_t lowest_bit(std::uint64_t x)
     return _tzcnt_u64(x);
 }
 
-__attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)
+// Bit i for each of the 64 bytes at p that is c.
+__attribute__((target("avx2"))) inline std::uint64_t byte_bits64(const char *p, char c)
 {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
-    return byte_bits(lo, '\n') | std::uint64_t{byte_bits(hi, '\n')} << 32;
+    return byte_bits(lo, c) | std::uint64_t{byte_bits(hi, c)} << 32;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t lf_bits64(const char *p)
+{
+    return byte_bits64(p, '\n');
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t ctrl_z_bits64(const char *p)
+{
+    return byte_bits64(p, 26);
+}
+
+// The programs' search for byte 26 runs on the kernels below.
+constexpr bool ctrl_z_by_memchr = false;
+
+__attribute__((target("avx2"))) inline bool has_ctrl_z128(const char *p)
+{
+    const __m256i k = _mm256_set1_epi8(26);
+    __m256i any = _mm256_setzero_si256();
+    for (int i = 0; i < 128; i += 32)
+        any = _mm256_or_si256(any, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i)), k));
+    return _mm256_movemask_epi8(any) != 0;
 }
 
 // The bytes of v that are an S or an E, by one lookup of each byte's low

@@ -84,12 +84,34 @@ inline unsigned lf_bits(const char *p)
     return compare_bits(vceqq_u8(load16(p), vdupq_n_u8('\n')));
 }
 
-inline std::uint64_t lf_bits64(const char *p)
+// Bit i for each of the 64 bytes at p that is c.
+inline std::uint64_t byte_bits64(const char *p, std::uint8_t c)
 {
     const uint8x16x4_t v = vld4q_u8(reinterpret_cast<const std::uint8_t *>(p));
-    const uint8x16_t lf = vdupq_n_u8('\n');
-    return dealt_bits(vceqq_u8(v.val[0], lf), vceqq_u8(v.val[1], lf), vceqq_u8(v.val[2], lf),
-                      vceqq_u8(v.val[3], lf));
+    const uint8x16_t k = vdupq_n_u8(c);
+    return dealt_bits(vceqq_u8(v.val[0], k), vceqq_u8(v.val[1], k), vceqq_u8(v.val[2], k), vceqq_u8(v.val[3], k));
+}
+
+inline std::uint64_t lf_bits64(const char *p)
+{
+    return byte_bits64(p, '\n');
+}
+
+inline std::uint64_t ctrl_z_bits64(const char *p)
+{
+    return byte_bits64(p, 26);
+}
+
+// The programs' search for byte 26 runs on the kernels below.
+constexpr bool ctrl_z_by_memchr = false;
+
+inline bool has_ctrl_z128(const char *p)
+{
+    const uint8x16_t k = vdupq_n_u8(26);
+    uint8x16_t any = vdupq_n_u8(0);
+    for (int i = 0; i < 128; i += 16)
+        any = vorrq_u8(any, vceqq_u8(load16(p + i), k));
+    return vmaxvq_u8(any) != 0;
 }
 
 // The bytes of v that are an S or an E, by one lookup in a table of 16

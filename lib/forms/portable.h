@@ -92,14 +92,44 @@ inline unsigned lf_bits(const char *p)
     return ~other & 0xFFFFu;
 }
 
-// Row k of the 8 by 8 bits is word k's bytes that are not an LF, and the
-// turned matrix is the map.
-inline std::uint64_t lf_bits64(const char *p)
+// The bytes of the 64 at p that are c, bit i for p[i]: row k of the 8 by
+// 8 bits is word k's bytes that are not c, and the turned matrix is the
+// map. Always inline, so that the loops that call it through lf_bits64
+// are compiled as if it were written out there.
+inline __attribute__((always_inline)) std::uint64_t byte_bits64(const char *p, unsigned c)
 {
     std::uint64_t rows = 0;
     for (unsigned k = 0; k < 8; k++)
-        rows |= (not_byte(load_le64(p + 8 * k), '\n') & tops) >> (7 - k);
+        rows |= (not_byte(load_le64(p + 8 * k), c) & tops) >> (7 - k);
     return ~transpose_bits(rows);
+}
+
+inline std::uint64_t lf_bits64(const char *p)
+{
+    return byte_bits64(p, '\n');
+}
+
+inline std::uint64_t ctrl_z_bits64(const char *p)
+{
+    return byte_bits64(p, 26);
+}
+
+// The programs' search for byte 26 in this form is the C library's
+// memchr: on the machines that run this form the C library searches with
+// the vector units that these kernels cannot name (s390x's vector
+// facility, POWER's VSX), and elsewhere a word at a time, as these would.
+// The two kernels here are the plain reading that the SIMD forms' own
+// searches are held to.
+constexpr bool ctrl_z_by_memchr = true;
+
+// Whether any of the 128 bytes at p is byte 26: a top bit clear in the
+// words' not_byte, all taken together.
+inline bool has_ctrl_z128(const char *p)
+{
+    std::uint64_t others = tops;
+    for (unsigned k = 0; k < 16; k++)
+        others &= not_byte(load_le64(p + 8 * k), 26);
+    return others != tops;
 }
 
 inline std::uint64_t lowest_bit(std::uint64_t x)

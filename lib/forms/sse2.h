@@ -54,16 +54,44 @@ inline unsigned without_cr(const char *text, std::size_t n)
     return static_cast<unsigned>(n) - ((n != 0) & (text[n - (n != 0)] == '\r'));
 }
 
-inline unsigned lf_bits(const char *p)
+// Bit i for each of the 16 bytes at p that is c, and the same for 64.
+inline unsigned byte_bits(const char *p, char c)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+inline std::uint64_t byte_bits64(const char *p, char c)
+{
+    return byte_bits(p, c) | std::uint64_t{byte_bits(p + 16, c)} << 16 | std::uint64_t{byte_bits(p + 32, c)} << 32 |
+           std::uint64_t{byte_bits(p + 48, c)} << 48;
+}
+
+inline unsigned lf_bits(const char *p)
+{
+    return byte_bits(p, '\n');
 }
 
 inline std::uint64_t lf_bits64(const char *p)
 {
-    return lf_bits(p) | std::uint64_t{lf_bits(p + 16)} << 16 | std::uint64_t{lf_bits(p + 32)} << 32 |
-           std::uint64_t{lf_bits(p + 48)} << 48;
+    return byte_bits64(p, '\n');
+}
+
+inline std::uint64_t ctrl_z_bits64(const char *p)
+{
+    return byte_bits64(p, 26);
+}
+
+// The programs' search for byte 26 runs on the kernels below.
+constexpr bool ctrl_z_by_memchr = false;
+
+inline bool has_ctrl_z128(const char *p)
+{
+    const __m128i k = _mm_set1_epi8(26);
+    __m128i any = _mm_setzero_si128();
+    for (int i = 0; i < 128; i += 16)
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)), k));
+    return _mm_movemask_epi8(any) != 0;
 }
 
 inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)

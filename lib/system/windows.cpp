@@ -147,9 +147,10 @@ bool system_close(int fd, int *err)
 
 bool system_reader_gone(int err)
 {
-    // ERROR_NO_DATA: "The pipe is being closed", a write to a pipe
-    // whose reader has closed its end.
-    return err == ERROR_NO_DATA || err == ERROR_BROKEN_PIPE;
+    // ERROR_NO_DATA, "The pipe is being closed", is what a write to a
+    // pipe whose reader has closed its end gets; Wine gives a pipe of
+    // its host's ERROR_PIPE_NOT_CONNECTED.
+    return err == ERROR_NO_DATA || err == ERROR_BROKEN_PIPE || err == ERROR_PIPE_NOT_CONNECTED;
 }
 
 int system_no_space_error()
