@@ -343,7 +343,8 @@ namespace {
 // program's memory does not grow with its input.
 TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
 {
-    if (emulated)
+    // Wine runs the Windows programs on this processor, at its speed.
+    if (emulated && !under_wine)
         GTEST_SKIP() << "not under an emulator: 4 GiB through an emulated program takes minutes, and the "
                         "emulator's own memory is counted in the program's peak";
     const char *gib_setting = getenv("DXFINTS_HUGE_GIB");
@@ -388,7 +389,10 @@ TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
     EXPECT_EQ(huge_lines, chunks * 20000u);
     EXPECT_LT(huge_peak - small_peak, 512) << "peak " << huge_peak << " KiB against " << small_peak << " KiB";
 #ifndef DXFINTS_SANITIZED
-    EXPECT_LT(huge_peak, 4096);
+    // Under Wine the peak holds Wine's own libraries too (some 15 MiB):
+    // only its flatness is the program's.
+    if (!under_wine)
+        EXPECT_LT(huge_peak, 4096);
 #endif
 }
 
