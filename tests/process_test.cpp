@@ -391,8 +391,9 @@ TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
 #ifndef DXFINTS_SANITIZED
     // Under Wine the peak holds Wine's own libraries too (some 15 MiB):
     // only its flatness is the program's.
-    if (!under_wine)
+    if (!under_wine) {
         EXPECT_LT(huge_peak, 4096);
+    }
 #endif
 }
 
