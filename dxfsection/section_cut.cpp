@@ -15,6 +15,7 @@
 
 #include "section_cut.h"
 
+#include "binary_cut.h"
 #include "block_reader.h"
 #include "group_code.h"
 #include "kernels.h"
@@ -284,18 +285,44 @@ void pass_over_bom()
     }
 }
 
+// A binary drawing, found at the first read: cut or listed by
+// binary_walk, and its end said as an ASCII drawing's is.
+void binary(bool list)
+{
+    switch (binary_walk(list, w.want, w.want_n)) {
+    case BinaryEnd::section_done:
+    case BinaryEnd::failed:
+        return;
+    case BinaryEnd::ended_in_section:
+        report_line({"standard input ends inside the ", w.want, " section"});
+        mark_failure();
+        return;
+    case BinaryEnd::ended:
+        if (!list) {
+            report_line({"no ", w.want, " section in standard input"});
+            mark_failure();
+        }
+        return;
+    }
+}
+
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
     report_begin("dxfsection");
     output_begin(out_fd);
     fit_pipe(out_fd);
     input_begin(in_fd);
+    input_take_binary();
     w = Walk{};
     w.input_fd = in_fd;
     w.want = name;
     w.want_n = n;
     w.listing = list;
     for (;;) {
+        if (input_binary()) {
+            binary(list);
+            return;
+        }
         if (w.bom_open)
             pass_over_bom();
         scan();

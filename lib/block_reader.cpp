@@ -25,6 +25,8 @@ std::size_t filled; // end of what the reads put in the buffer (a byte 26 may cu
 bool at_eof;        // nothing more will be read
 bool stopped;       // the run is over; read nothing more
 bool sniffing;      // the first bytes are still to be checked for a binary drawing
+bool takes_binary;  // the program reads a binary drawing itself (input_take_binary)
+bool binary;        // the input is a binary drawing that the program reads
 bool never_waits;   // a regular file or a block device, where a read does not wait for a writer
 file_offset buf_offset; // the file offset of in_buf[0] in a regular file, or -1
 
@@ -97,11 +99,16 @@ bool input_refill()
     if (sniffing && filled > 0) {
         sniffing = false;
         if (filled >= binary_size && may_be_binary()) {
-            report_failure("standard input is a binary DXF drawing; only ASCII DXF is read", 0);
-            input_stop();
-            in_pos = filled = 0;
-            end_data_at(0);
-            return false;
+            if (!takes_binary) {
+                report_failure("standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)", 0);
+                input_stop();
+                in_pos = filled = 0;
+                end_data_at(0);
+                return false;
+            }
+            // Its bytes are values of every kind: byte 26 ends nothing.
+            binary = true;
+            ctrl_z_ends = false;
         }
     }
     if (filled == keep)
@@ -131,6 +138,17 @@ void input_begin(int fd)
     end_data_at(0);
     at_eof = stopped = false;
     sniffing = true;
+    takes_binary = binary = false;
+}
+
+void input_take_binary()
+{
+    takes_binary = true;
+}
+
+bool input_binary()
+{
+    return binary;
 }
 
 void input_leave_offset()

@@ -61,8 +61,16 @@ void input_begin(int fd);
 // unconsumed input to the front of the buffer (the position becomes 0; at
 // most keep_max bytes) and reads more after it. False when no more input can come: the
 // end of the input, a byte 26, a read error (reported), a binary drawing
-// (reported), a failed output, or input_stop.
+// refused (reported), a failed output, or input_stop.
 bool input_refill();
+
+// A binary drawing (its 22-byte title first) is reported, with the word
+// that dxfsection converts it, and ends the input at once; unless the
+// program reads binary drawings itself and said so after input_begin by
+// input_take_binary. Then the reader only marks it (input_binary, true
+// from the read that has the title in), and byte 26 ends nothing in it.
+void input_take_binary();
+bool input_binary();
 
 // Called when the run has stopped on purpose before the end of the input:
 // a seekable input is left at the position, just past the last byte

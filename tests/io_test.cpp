@@ -271,8 +271,10 @@ TEST_P(Io, ReportsAnInputThatCannotBeRead)
     EXPECT_EQ(out, "");
 }
 
-// A binary drawing is said to be one, with nothing written, however its
-// first bytes arrive; the same bytes in a text are ordinary.
+// A binary drawing is told from a text however its first bytes arrive:
+// dxfints says it is one and writes nothing; dxfsection reads it, here a
+// run of empty group-code-0 pairs without a section. The same bytes in a
+// text are ordinary.
 TEST_P(Io, ReportsABinaryDrawing)
 {
     const std::string sentinel("Drawing Binary DXF\r\n\x1a\0", 22);
@@ -286,7 +288,9 @@ TEST_P(Io, ReportsABinaryDrawing)
         Outcome r = run_it(Options().in(f.read_end), &out);
         EXPECT_EQ(out, "");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, message("standard input is a binary DXF drawing; only ASCII DXF is read"));
+        EXPECT_EQ(r.err, cuts() ? message("no ENTITIES section in standard input")
+                                : message("standard input is a binary DXF drawing; dxfsection converts it "
+                                          "(dxfsection < FILE | dxfints)"));
     }
     // Not at the start of the input, or one byte off: an ASCII text.
     for (std::string text : {std::string(worked_example) + sentinel, "9999\n" + sentinel.substr(4)}) {

@@ -80,6 +80,12 @@ page_options() { # PROGRAM: the options its page lists
 export dxfints dxfsection
 export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf" same="$work/same.dxf"
 printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
+# The same, and then a pair of what its form does not allow: a group code
+# of no range, a string with a line end, a string too long.
+export odd_code="$work/odd_code.dxf" line_end="$work/line_end.dxf" long_string="$work/long_string.dxf"
+{ cat "$binary"; printf '\377\000A\000'; } > "$odd_code"
+{ cat "$binary"; printf '\010\000A\nB\000'; } > "$line_end"
+{ cat "$binary"; printf '\010\000'; head -c 20000 /dev/zero | tr '\0' x; printf '\000'; } > "$long_string"
 declare -A seen=() ran=()
 said=""
 expect() {
@@ -97,7 +103,7 @@ expect() {
 }
 unprovoked=() # messages not brought about in this build
 expect dxfints 0 "" '"$dxfints" < "$part"'
-expect dxfints 1 "dxfints: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfints" < "$binary"'
+expect dxfints 1 "dxfints: standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)" '"$dxfints" < "$binary"'
 expect dxfints 1 "dxfints: cannot read standard input: " '"$dxfints" < /'
 expect dxfints 1 "dxfints: cannot write standard output: " '"$dxfints" < "$part" > /dev/full'
 expect dxfints 1 "dxfints: standard input is standard output" 'cp "$part" "$same" && "$dxfints" < "$same" >> "$same"'
@@ -136,7 +142,10 @@ expect dxfsection 0 "" '"$dxfsection" --version < /dev/null'
 expect dxfsection 1 "dxfsection: no BLOCKS section in standard input" '"$dxfsection" BLOCKS < "$whole"'
 expect dxfsection 1 "dxfsection: no -x section in standard input" '"$dxfsection" -- -x < "$whole"'
 expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section" 'head -n 100 "$whole" | "$dxfsection"'
-expect dxfsection 1 "dxfsection: standard input is a binary DXF drawing; only ASCII DXF is read" '"$dxfsection" < "$binary"'
+expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section" '"$dxfsection" < "$binary"'
+expect dxfsection 1 "dxfsection: standard input has group code 255, which has no value type, at byte 43" '"$dxfsection" < "$odd_code"'
+expect dxfsection 1 "dxfsection: standard input has a line end inside a string value at byte 45" '"$dxfsection" < "$line_end"'
+expect dxfsection 1 "dxfsection: standard input has a string value of more than 16380 bytes at byte 45" '"$dxfsection" < "$long_string"'
 expect dxfsection 1 "dxfsection: cannot read standard input: " '"$dxfsection" < /'
 expect dxfsection 1 "dxfsection: cannot write standard output: " '"$dxfsection" < "$whole" > /dev/full'
 expect dxfsection 1 "dxfsection: standard input is standard output" 'cp "$whole" "$same" && "$dxfsection" < "$same" >> "$same"'

@@ -1,0 +1,208 @@
+// The section cut of binary drawings: both forms of group code, every
+// type of value, the list, the offset left, what a bad drawing gives, and
+// a drawing much larger than one read.
+
+#include "binary_cut.h"
+#include "fixtures.h"
+#include "section_cut.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A binary drawing built pair by pair, with the ASCII text its cut gives
+// for the same pairs (each group code right-aligned in three columns).
+struct Binary {
+    bool one_byte = false; // group codes of one byte, as in R12 and before
+    std::string bytes = std::string("Drawing Binary DXF\r\n\x1a\0", 22);
+    std::string ascii;
+
+    Binary &code(unsigned c, const std::string &text)
+    {
+        if (!one_byte)
+            bytes += {static_cast<char>(c & 255), static_cast<char>(c >> 8)};
+        else if (c < 255)
+            bytes += static_cast<char>(c);
+        else
+            bytes += {'\xff', static_cast<char>(c & 255), static_cast<char>(c >> 8)};
+        std::string number = std::to_string(c);
+        ascii += std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number + "\n" + text + "\n";
+        return *this;
+    }
+    Binary &text(unsigned c, const std::string &value)
+    {
+        code(c, value);
+        bytes += value;
+        bytes += '\0';
+        return *this;
+    }
+    Binary &little_endian(std::uint64_t v, int size)
+    {
+        for (int i = 0; i < size; i++)
+            bytes += static_cast<char>(v >> (8 * i));
+        return *this;
+    }
+    Binary &real(unsigned c, double d, const std::string &shown)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return code(c, shown).little_endian(bits, 8);
+    }
+    Binary &integer(unsigned c, std::int64_t v, int size, const std::string &shown)
+    {
+        return code(c, shown).little_endian(static_cast<std::uint64_t>(v), size);
+    }
+    Binary &chunk(unsigned c, const std::string &data, const std::string &shown)
+    {
+        code(c, shown);
+        bytes += static_cast<char>(data.size());
+        bytes += data;
+        return *this;
+    }
+    Binary &section(const std::string &name) { return text(0, "SECTION").text(2, name); }
+    Binary &endsec() { return text(0, "ENDSEC"); }
+};
+
+Binary binary(bool one_byte)
+{
+    Binary d;
+    d.one_byte = one_byte;
+    return d;
+}
+
+// A LINE with a value of every type, a byte 26 among them.
+Binary &every_type(Binary &d)
+{
+    return d.text(0, "LINE")
+        .text(8, "Walls\x1a")
+        .text(100, "AcDbEntity")
+        .integer(62, -3, 2, "-3")
+        .integer(90, 2147483647, 4, "2147483647")
+        .integer(160, -5000000000, 8, "-5000000000")
+        .integer(290, 2, 1, "1")
+        .integer(291, 0, 1, "0")
+        .chunk(310, std::string("\x00\x1a\xff", 3), "001AFF")
+        .real(10, 1.5, "1.5")
+        .real(20, -2.75e20, "-2.75e+20")
+        .real(30, 0.1, "0.1")
+        .real(40, 26.0 + 1.0 / 1024, "26.0009765625")
+        .integer(1071, -7, 4, "-7")
+        .chunk(1004, "AB", "4142")
+        .text(1000, "");
+}
+
+Applied cut_of_bytes(const std::string &bytes, const char *name = "ENTITIES")
+{
+    int saved = dup(2);
+    int err = memfd_with("");
+    dup2(err, 2);
+    Applied a = apply_to([name](int in, int out) { return cut_section(in, out, name); }, bytes);
+    dup2(saved, 2);
+    close(saved);
+    close(err);
+    return a;
+}
+
+TEST(BinaryCut, WritesEveryTypeOfValueInBothFormsOfCode)
+{
+    for (bool one_byte : {true, false}) {
+        Binary d = binary(one_byte);
+        d.text(999, "made by a test").section("HEADER").text(9, "$ACADVER").text(1, "AC1009").endsec();
+        std::size_t before = d.ascii.size();
+        d.section("ENTITIES");
+        every_type(d).endsec();
+        std::string section = d.ascii.substr(before);
+        std::size_t through_endsec = d.bytes.size();
+        d.section("OBJECTS").endsec().text(0, "EOF");
+        Applied got = cut_of_bytes(d.bytes);
+        EXPECT_EQ(got.out, "999\ndxfsection ENTITIES\n" + section + "0\nEOF\n") << one_byte;
+        EXPECT_EQ(got.status, 0) << one_byte;
+        EXPECT_EQ(got.offset, static_cast<long long>(through_endsec)) << one_byte;
+
+        Applied list = apply_to(list_sections, d.bytes);
+        EXPECT_EQ(list.out, "HEADER\nENTITIES\nOBJECTS\n") << one_byte;
+        EXPECT_EQ(list.status, 0) << one_byte;
+    }
+}
+
+// What a drawing that ends early or holds what the form does not allow
+// gives: whole pairs written, status 1.
+TEST(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
+{
+    Binary d = binary(false);
+    d.section("ENTITIES").text(0, "LINE").text(8, "L");
+    const std::string head = "999\ndxfsection ENTITIES\n" + d.ascii;
+    const std::string good = d.bytes;
+    struct Case {
+        const char *what;
+        std::string tail;
+    } cases[] = {
+        {"ends inside a double", std::string("\x0a\x00\x01\x02\x03", 5)},
+        {"ends inside a group code", std::string("\x0a", 1)},
+        {"a string without its NUL", std::string("\x08\x00Layer", 7)},
+        {"a chunk longer than the drawing", std::string("\x36\x01\x10" "ABC", 6)},
+        {"a group code of no value type", std::string("\xff\x00" "A", 4)},
+        {"a line end in a string", std::string("\x08\x00" "A\nB", 6) + std::string(1, '\0')},
+        {"a string too long", std::string("\x08\x00", 2) + std::string(20000, 'x') + std::string(1, '\0')},
+    };
+    for (const Case &c : cases) {
+        Applied got = cut_of_bytes(good + c.tail);
+        EXPECT_EQ(got.out, head) << c.what;
+        EXPECT_EQ(got.status, 1) << c.what;
+    }
+    // Outside the section the same ends are no section at all.
+    Applied got = cut_of_bytes(good, "OBJECTS");
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.status, 1);
+}
+
+// Far more than one read: the pairs cross every boundary of the reads.
+TEST(BinaryCut, IsTheSameAcrossReadBoundaries)
+{
+    for (bool one_byte : {true, false}) {
+        Binary d = binary(one_byte);
+        d.section("ENTITIES");
+        std::size_t before = d.ascii.size() - std::string("  0\nSECTION\n  2\nENTITIES\n").size();
+        for (int i = 0; i < 6000; i++)
+            every_type(d);
+        d.endsec();
+        Applied got = cut_of_bytes(d.bytes);
+        ASSERT_EQ(got.out, "999\ndxfsection ENTITIES\n" + d.ascii.substr(before) + "0\nEOF\n") << one_byte;
+        EXPECT_EQ(got.status, 0);
+    }
+}
+
+// The value types of the format's group-code ranges, at each range's ends.
+TEST(BinaryCut, TypesEachGroupCodeByItsRange)
+{
+    struct Range {
+        unsigned from, to;
+        ValueType type;
+    } ranges[] = {
+        {0, 9, ValueType::text},        {10, 59, ValueType::real},       {60, 79, ValueType::int16},
+        {90, 99, ValueType::int32},     {100, 109, ValueType::text},     {110, 149, ValueType::real},
+        {160, 169, ValueType::int64},   {170, 179, ValueType::int16},    {210, 239, ValueType::real},
+        {270, 289, ValueType::int16},   {290, 299, ValueType::boolean},  {300, 309, ValueType::text},
+        {310, 319, ValueType::chunk},   {320, 369, ValueType::text},     {370, 389, ValueType::int16},
+        {390, 399, ValueType::text},    {400, 409, ValueType::int16},    {410, 419, ValueType::text},
+        {420, 429, ValueType::int32},   {430, 439, ValueType::text},     {440, 459, ValueType::int32},
+        {460, 469, ValueType::real},    {470, 481, ValueType::text},     {999, 999, ValueType::text},
+        {1000, 1003, ValueType::text},  {1004, 1004, ValueType::chunk},  {1005, 1009, ValueType::text},
+        {1010, 1059, ValueType::real},  {1060, 1070, ValueType::int16},  {1071, 1071, ValueType::int32},
+    };
+    unsigned next = 0;
+    for (const Range &r : ranges) {
+        for (unsigned c = next; c < r.from; c++)
+            EXPECT_EQ(value_type(c), ValueType::none) << c;
+        for (unsigned c = r.from; c <= r.to; c++)
+            EXPECT_EQ(value_type(c), r.type) << c;
+        next = r.to + 1;
+    }
+    for (unsigned c = next; c < 70000; c++)
+        ASSERT_EQ(value_type(c), ValueType::none) << c;
+}
+
+} // namespace
