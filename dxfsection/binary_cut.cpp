@@ -180,6 +180,81 @@ std::size_t pair_size(const Pair &p)
     return p.end + (p.type == ValueType::text);
 }
 
+} // namespace
+
+// The shortest decimal that reads back as d, as std::to_chars(d) writes
+// it, found directly for the doubles that are short decimals, as most in a
+// drawing that are not computed are (1.5, 20, 0.25, up to six places);
+// the rest, mostly the full 17 digits of computed coordinates, go to
+// std::to_chars, after at most seven tries of a multiply and a division.
+// For k from 0 to 6, while |d| * 10^k < 2^51: the
+// reals that read back as d span less than 10^-k / 2, so that at most one
+// decimal of k places, i / 10^k, does, and i is then |d| * 10^k rounded
+// to the nearest integer (the product is within 1/4 of the exact one, and
+// the exact one within 1/4 of i). Whether it does is one division: the
+// quotient of two exact doubles (i below 2^53, 10^k up to 10^22) is the
+// double nearest the decimal. The first k at which it does gives the
+// shortest decimal, the one to_chars writes; its last digit is not 0, or
+// k - 1 would have. Written as to_chars writes it: in fixed notation,
+// unless the exponent form is shorter, which goes to to_chars.
+char *put_real(char *out, double d)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    constexpr double limit = 2251799813685248.0; // 2^51
+    if (d == 0)
+        return std::to_chars(out, out + 32, d).ptr; // "0" or "-0"
+    bool negative = d < 0;
+    double a = negative ? -d : d;
+    if (a < limit && a != 0) {
+        for (unsigned k = 0; k < sizeof powers / sizeof powers[0]; k++) {
+            double s = a * powers[k];
+            if (!(s < limit))
+                break;
+            // Nearest: below 2^52 the sum is exact.
+            auto i = static_cast<std::uint64_t>(s + 0.5);
+            if (static_cast<double>(i) / powers[k] != a)
+                continue;
+            // The digits of i, with a point k from the right.
+            char digits[24];
+            char *e = std::to_chars(digits, digits + sizeof digits, i).ptr;
+            unsigned n = static_cast<unsigned>(e - digits);
+            // Fixed: the integer digits (or "0"), the point and k digits.
+            unsigned fixed = (n > k ? n - k : 1) + (k > 0 ? 1 + k : 0);
+            // Exponent form: the digits without trailing zeros, a point
+            // after the first when there are more, and e+XX (two digits
+            // at least).
+            unsigned significant = n;
+            while (significant > 1 && digits[significant - 1] == '0')
+                significant--;
+            int exponent = static_cast<int>(n) - 1 - static_cast<int>(k);
+            unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
+            unsigned scientific = significant + (significant > 1) + 2 + (magnitude >= 100 ? 3 : 2);
+            if (scientific < fixed)
+                break;
+            if (negative)
+                *out++ = '-';
+            if (n > k) {
+                std::memcpy(out, digits, n - k);
+                out += n - k;
+            } else {
+                *out++ = '0';
+            }
+            if (k > 0) {
+                *out++ = '.';
+                for (unsigned z = n; z < k; z++)
+                    *out++ = '0';
+                unsigned from = n > k ? n - k : 0;
+                std::memcpy(out, digits + from, n - from);
+                out += n - from;
+            }
+            return out;
+        }
+    }
+    return std::to_chars(out, out + 32, d).ptr;
+}
+
+namespace {
+
 bool is_word(const Pair &p, const char *word, std::size_t n)
 {
     return p.type == ValueType::text && is_word_text(in_buf + b.pos + p.value, p.end - p.value, word, n);
@@ -195,7 +270,7 @@ char *value_text(const Pair &p, char *out)
         double d;
         std::uint64_t bits = load_le64(v);
         std::memcpy(&d, &bits, sizeof d);
-        return std::to_chars(out, out + 32, d).ptr;
+        return put_real(out, d);
     }
     case ValueType::int64:
         return std::to_chars(out, out + 24, static_cast<std::int64_t>(load_le64(v))).ptr;
