@@ -1,8 +1,9 @@
 // libFuzzer target: the section cut and the section list, as the program
 // runs them, on the fuzzer's bytes as a drawing in a regular file. Each
 // is held to a second reading of the same rules, written for plainness
-// over a string a line at a time, which has to agree with it exactly: the
-// output, the status, and where a finished cut leaves the input.
+// over a string a line (in a binary drawing, a pair) at a time, which has
+// to agree with it exactly: the output, the status, and where a finished
+// cut leaves the input.
 //
 // The bytes are the drawing as they stand, so that the corpus is one of
 // drawings that the dxfints target shares. Their first byte, a drawing's
@@ -28,12 +29,35 @@
 // had them. Each cut is also made into a pipe, where the section goes
 // from the file by splice, and with the scan in every other form that
 // this machine runs, and has to give the same.
+//
+// Bytes that begin with the 22-byte title of a binary drawing are run as
+// that drawing; and so are the bytes whose first byte has 0x40 but not
+// 0x80, after a title made for them. Then the first byte picks:
+//   & 7, & 8, & 0x20  as above, the name taken from the drawing being the
+//           value of its first (or its last) pair with group code 2;
+//   & 0x10  comment pairs come first, after the title, so many that the
+//           first block read ends inside the drawing: in its pair pick[1]
+//           (counted as the lines are above), after pick[2] & 15 bytes and
+//           4090 more for each of (pick[2] >> 4) & 3; when both of
+//           pick[2] & 0xC0 are set, the first comment holds from 2 bytes
+//           fewer to 2 more than the longest string value.
+// The second byte of a drawing that has a title made for it picks the
+// form of its group codes: of one byte if & 1, else of two; and if & 2,
+// a "0 SECTION" pair and a pair that names the section to cut (ENTITIES
+// when the name is taken from the drawing) come before the pairs that the
+// bytes after the first two make. The form is the drawing's only when
+// one of those pairs or a comment pair comes first: else the bytes' own
+// first pair tells it.
+// A binary drawing's cut is ASCII, cut once more as such. Its strings
+// are written as they are, and a byte 26 in one ends the ASCII input there.
 
-#include "block_reader.h" // block_size, what the program reads first
+#include "binary_cut.h"   // value_type
+#include "block_reader.h" // block_size, what the program reads first; keep_max
 #include "kernels.h"
 #include "section_cut.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,11 +143,248 @@ std::size_t bom_of(const std::string &d)
     return d.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
 }
 
+// ---------------------------------------------------------------------
+// Binary drawings, the slow way: their pairs read one at a time from the
+// string into a list, and the list looked over afterwards.
+
+// The title: 22 bytes before the first pair.
+constexpr std::size_t title_size = 22;
+
+// The longest string value: with a group code of three bytes and its NUL
+// it is what the reader keeps across a read.
+constexpr std::size_t max_string = keep_max - 4;
+
+enum class Kind { none, text, real, int16, int32, int64, boolean, chunk };
+
+// The value types of the group codes, range by range; a code in none of
+// them has no value type.
+struct CodeRange {
+    unsigned from, to;
+    Kind kind;
+};
+const CodeRange code_ranges[] = {
+    {0, 9, Kind::text},         {10, 59, Kind::real},       {60, 79, Kind::int16},      {90, 99, Kind::int32},
+    {100, 109, Kind::text},     {110, 149, Kind::real},     {160, 169, Kind::int64},    {170, 179, Kind::int16},
+    {210, 239, Kind::real},     {270, 289, Kind::int16},    {290, 299, Kind::boolean},  {300, 309, Kind::text},
+    {310, 319, Kind::chunk},    {320, 369, Kind::text},     {370, 389, Kind::int16},    {390, 399, Kind::text},
+    {400, 409, Kind::int16},    {410, 419, Kind::text},     {420, 429, Kind::int32},    {430, 439, Kind::text},
+    {440, 459, Kind::int32},    {460, 469, Kind::real},     {470, 481, Kind::text},     {999, 999, Kind::text},
+    {1000, 1003, Kind::text},   {1004, 1004, Kind::chunk},  {1005, 1009, Kind::text},   {1010, 1059, Kind::real},
+    {1060, 1070, Kind::int16},  {1071, 1071, Kind::int32},
+};
+
+Kind kind_of(unsigned code)
+{
+    for (const CodeRange &r : code_ranges)
+        if (code >= r.from && code <= r.to)
+            return r.kind;
+    return Kind::none;
+}
+
+unsigned byte_at(const std::string &d, std::size_t i)
+{
+    return static_cast<unsigned char>(d[i]);
+}
+
+// The n bytes at d[at] as a little-endian number.
+std::uint64_t little_endian(const std::string &d, std::size_t at, std::size_t n)
+{
+    std::uint64_t u = 0;
+    for (std::size_t i = n; i-- > 0;)
+        u = u * 256 + byte_at(d, at + i);
+    return u;
+}
+
+// The number u of bits bits in two's complement.
+long long signed_of(std::uint64_t u, unsigned bits)
+{
+    std::uint64_t sign = std::uint64_t{1} << (bits - 1);
+    if ((u & sign) == 0)
+        return static_cast<long long>(u);
+    std::uint64_t magnitude = ((~u) & (sign - 1 + sign)) + 1; // of the negative number
+    return magnitude == sign ? -static_cast<long long>(sign - 1) - 1 : -static_cast<long long>(magnitude);
+}
+
+struct BinaryPair {
+    unsigned code;
+    bool is_text;
+    std::string value; // as the ASCII text has it
+    std::size_t end;   // the offset past the pair
+};
+
+// The group codes of a binary drawing are of one byte when its first pair
+// begins with byte 255, or with a 0 byte that a byte other than 0 follows.
+bool one_byte_codes(const std::string &d)
+{
+    return (d.size() > title_size && byte_at(d, title_size) == 255) ||
+           (d.size() > title_size + 1 && byte_at(d, title_size) == 0 && byte_at(d, title_size + 1) != 0);
+}
+
+struct BinaryReading {
+    std::vector<BinaryPair> pairs; // every whole pair before the end or the fault
+    bool bad = false;              // the reading stopped at bad input, not at the end
+};
+
+// Reads the pairs of d from the byte at, its group codes in one byte (255
+// and two more for a larger code) or in two.
+BinaryReading read_pairs(const std::string &d, std::size_t at, bool one_byte)
+{
+    BinaryReading r;
+    for (;;) {
+        BinaryPair p;
+        std::size_t v; // where the value begins
+        if (one_byte) {
+            if (at + 1 > d.size())
+                return r;
+            if (byte_at(d, at) == 255) {
+                if (at + 3 > d.size())
+                    return r;
+                p.code = byte_at(d, at + 1) + 256 * byte_at(d, at + 2);
+                v = at + 3;
+            } else {
+                p.code = byte_at(d, at);
+                v = at + 1;
+            }
+        } else {
+            if (at + 2 > d.size())
+                return r;
+            p.code = byte_at(d, at) + 256 * byte_at(d, at + 1);
+            v = at + 2;
+        }
+        Kind kind = kind_of(p.code);
+        p.is_text = kind == Kind::text;
+        std::size_t size = 0; // of a value that is not a string
+        switch (kind) {
+        case Kind::none:
+            r.bad = true;
+            return r;
+        case Kind::text: {
+            std::size_t nul = d.find('\0', v);
+            std::size_t n = (nul == std::string::npos ? d.size() : nul) - v;
+            if (n > max_string) {
+                r.bad = true;
+                return r;
+            }
+            if (nul == std::string::npos)
+                return r;
+            p.value = d.substr(v, n);
+            if (p.value.find_first_of("\r\n") != std::string::npos) {
+                r.bad = true;
+                return r;
+            }
+            p.end = nul + 1;
+            break;
+        }
+        case Kind::real:
+        case Kind::int64:
+            size = 8;
+            break;
+        case Kind::int32:
+            size = 4;
+            break;
+        case Kind::int16:
+            size = 2;
+            break;
+        case Kind::boolean:
+            size = 1;
+            break;
+        case Kind::chunk:
+            if (v + 1 > d.size())
+                return r;
+            size = 1 + byte_at(d, v);
+            break;
+        }
+        if (kind != Kind::text) {
+            if (v + size > d.size())
+                return r;
+            p.end = v + size;
+            std::uint64_t u = size <= 8 ? little_endian(d, v, size) : 0;
+            if (kind == Kind::real) {
+                double x;
+                static_assert(sizeof x == sizeof u, "a double of 8 bytes");
+                std::memcpy(&x, &u, sizeof x);
+                char text[64];
+                p.value.assign(text, std::to_chars(text, text + sizeof text, x).ptr);
+            } else if (kind == Kind::boolean) {
+                p.value = u != 0 ? "1" : "0";
+            } else if (kind == Kind::chunk) {
+                static const char hex[] = "0123456789ABCDEF";
+                for (std::size_t i = v + 1; i < p.end; i++) {
+                    p.value += hex[byte_at(d, i) / 16];
+                    p.value += hex[byte_at(d, i) % 16];
+                }
+            } else {
+                p.value = std::to_string(signed_of(u, static_cast<unsigned>(8 * size)));
+            }
+        }
+        r.pairs.push_back(p);
+        at = p.end;
+    }
+}
+
+BinaryReading read_binary(const std::string &d)
+{
+    return read_pairs(d, title_size, one_byte_codes(d));
+}
+
+// The pair as ASCII DXF: its group code right-aligned in three columns.
+std::string ascii_of(const BinaryPair &p)
+{
+    std::string code = std::to_string(p.code);
+    if (code.size() < 3)
+        code.insert(0, 3 - code.size(), ' ');
+    return code + "\n" + p.value + "\n";
+}
+
+bool is_pair(const BinaryPair &p, unsigned code, const std::string &value)
+{
+    return p.code == code && p.is_text && p.value == value;
+}
+
+// True if pairs i and i + 1 open a section, the name left to the caller.
+bool opens_binary(const std::vector<BinaryPair> &pairs, std::size_t i)
+{
+    return i + 1 < pairs.size() && is_pair(pairs[i], 0, "SECTION") && pairs[i + 1].code == 2 && pairs[i + 1].is_text;
+}
+
 struct Outcome {
     std::string out;
     int status = 1;
     long long offset = -1; // past the ENDSEC pair, after a finished cut
 };
+
+Outcome expected_binary_cut(const std::string &raw, const std::string &name)
+{
+    Outcome r;
+    const std::vector<BinaryPair> pairs = read_binary(raw).pairs;
+    for (std::size_t i = 0; i < pairs.size(); i++) {
+        if (!opens_binary(pairs, i) || pairs[i + 1].value != name || name.size() > max_text)
+            continue;
+        r.out = "999\ndxfsection " + name + "\n";
+        for (std::size_t j = i; j < pairs.size(); j++) {
+            r.out += ascii_of(pairs[j]);
+            if (j > i + 1 && is_pair(pairs[j], 0, "ENDSEC")) {
+                r.out += "0\nEOF\n";
+                r.status = 0;
+                r.offset = static_cast<long long>(pairs[j].end);
+                return r;
+            }
+        }
+        return r; // the input ends inside the section, or is bad there
+    }
+    return r;
+}
+
+Outcome expected_binary_list(const std::string &raw)
+{
+    Outcome r;
+    const BinaryReading reading = read_binary(raw);
+    for (std::size_t i = 0; i < reading.pairs.size(); i++)
+        if (opens_binary(reading.pairs, i) && reading.pairs[i + 1].value.size() <= max_text)
+            r.out += reading.pairs[i + 1].value + "\n";
+    r.status = reading.bad ? 1 : 0;
+    return r;
+}
 
 // True if the pairs at line i and i + 2 open a section (the name's line at
 // i + 3 is left to the caller).
@@ -134,9 +395,9 @@ bool opens(const std::string &d, const std::vector<Line> &l, std::size_t i)
 
 Outcome expected_cut(const std::string &raw, const std::string &name)
 {
-    Outcome r;
     if (is_binary(raw))
-        return r;
+        return expected_binary_cut(raw, name);
+    Outcome r;
     std::string d = readable(raw);
     const std::size_t bom = bom_of(d);
     d.erase(0, bom);
@@ -162,9 +423,9 @@ Outcome expected_cut(const std::string &raw, const std::string &name)
 
 Outcome expected_list(const std::string &raw)
 {
-    Outcome r;
     if (is_binary(raw))
-        return r;
+        return expected_binary_list(raw);
+    Outcome r;
     std::string d = readable(raw);
     d.erase(0, bom_of(d));
     std::vector<Line> l = lines_of(d);
@@ -284,11 +545,30 @@ std::string name_after_code_2(const std::string &d, bool last)
     return name.substr(0, name.find('\0'));
 }
 
+// The names that how & 7 picks below 6.
+const char *const fixed_names[] = {"HEADER", "ENTITIES", "TABLES", "OBJECTS", "", "BLOCKS"};
+
 std::string name_for(const std::string &d, unsigned how)
 {
-    static const char *const fixed[] = {"HEADER", "ENTITIES", "TABLES", "OBJECTS", "", "BLOCKS"};
     unsigned pick = how & 7u;
-    return pick < 6 ? fixed[pick] : name_after_code_2(d, pick == 7);
+    return pick < 6 ? fixed_names[pick] : name_after_code_2(d, pick == 7);
+}
+
+// The value of the first (or the last) string pair with group code 2 of
+// a binary drawing.
+std::string binary_name_for(const std::string &d, unsigned how)
+{
+    unsigned pick = how & 7u;
+    if (pick < 6)
+        return fixed_names[pick];
+    std::string name;
+    for (const BinaryPair &p : read_binary(d).pairs)
+        if (p.code == 2 && p.is_text) {
+            name = p.value;
+            if (pick == 6)
+                break;
+        }
+    return name;
 }
 
 // Comment pairs of fewer than 2 KiB each, size bytes in all.
@@ -303,8 +583,90 @@ std::string filler(std::size_t size, bool crlf)
     return s;
 }
 
+// A pair of a binary drawing with a string value.
+std::string binary_text_pair(unsigned code, const std::string &value, bool one_byte)
+{
+    std::string s;
+    if (one_byte && code < 255) {
+        s += static_cast<char>(code);
+    } else {
+        if (one_byte)
+            s += '\xff';
+        s += static_cast<char>(code % 256);
+        s += static_cast<char>(code / 256);
+    }
+    return s + value + '\0';
+}
+
+// Comment pairs of a binary drawing of 4 KiB each, size bytes in all;
+// the first with a string of first bytes unless first is 0.
+std::string binary_filler(std::size_t size, bool one_byte, std::size_t first)
+{
+    const std::size_t frame = (one_byte ? 3 : 2) + 1; // the group code, the NUL
+    std::string s;
+    if (first > 0)
+        s += binary_text_pair(999, std::string(first, 'f'), one_byte);
+    while (size - s.size() >= 8192)
+        s += binary_text_pair(999, std::string(4096 - frame, 'f'), one_byte);
+    s += binary_text_pair(999, std::string(size - s.size() - frame, 'f'), one_byte);
+    return s;
+}
+
+// The binary drawing that the fuzzer's bytes make (see the top): the
+// bytes as they stand when they have the title, or else a title and the
+// pairs that the bytes after the first two make; and comment pairs after
+// the title when how & 0x10.
+std::string binary_drawing(const std::string &drawing, bool titled, const std::uint8_t *pick, std::size_t pick_n)
+{
+    const unsigned how = pick[0];
+    std::string title, body;
+    bool one_byte;
+    if (titled) {
+        title = drawing.substr(0, title_size);
+        body = drawing.substr(title_size);
+        one_byte = one_byte_codes(drawing);
+    } else {
+        title.assign("Drawing Binary DXF\r\n\x1a\0", title_size);
+        const unsigned form = pick_n >= 2 ? pick[1] : 0;
+        one_byte = form & 1;
+        if (form & 2)
+            body = binary_text_pair(0, "SECTION", one_byte) +
+                   binary_text_pair(2, (how & 7) < 6 ? fixed_names[how & 7] : "ENTITIES", one_byte);
+        body += drawing.substr(std::min<std::size_t>(2, drawing.size()));
+    }
+    if (how & 0x10) {
+        // The first read ends t bytes into the pairs.
+        std::vector<std::size_t> starts{0};
+        for (const BinaryPair &p : read_pairs(body, 0, one_byte).pairs)
+            starts.push_back(p.end);
+        std::size_t pair = pick_n >= 2 ? pick[1] % starts.size() : 0;
+        std::size_t within = pick_n >= 3 ? (pick[2] & 15u) + 4090u * ((pick[2] >> 4) & 3u) : 0;
+        std::size_t t = std::min<std::size_t>(starts[pair] + within, block_size - title_size - 20 * 1024);
+        std::size_t first = 0;
+        if (pick_n >= 3 && (pick[2] & 0xC0) == 0xC0)
+            first = max_string - 2 + (pick_n >= 4 ? pick[3] % 5u : 0u);
+        body = binary_filler(block_size - title_size - t, one_byte, first) + body;
+    }
+    return title + body;
+}
+
+// The program's value type of every group code has to be the one that
+// the ranges here give it.
+void check_value_types()
+{
+    static const ValueType as_program[] = {ValueType::none,  ValueType::text,  ValueType::real,
+                                           ValueType::int16, ValueType::int32, ValueType::int64,
+                                           ValueType::boolean, ValueType::chunk};
+    for (unsigned code = 0; code <= 65535; code++)
+        if (value_type(code) != as_program[static_cast<int>(kind_of(code))]) {
+            std::fprintf(stderr, "dxfsection_fuzz: the value type of group code %u differs\n", code);
+            abort();
+        }
+}
+
 void open_files()
 {
+    check_value_types();
     in_fd = memfd_create("dxfsection-fuzz-in", MFD_CLOEXEC);
     out_fd = memfd_create("dxfsection-fuzz-out", MFD_CLOEXEC);
     quiet_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -326,17 +688,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (in_fd < 0)
         open_files();
     const std::string drawing(reinterpret_cast<const char *>(data), size);
-    const std::size_t mark = size > 3 ? bom_of(drawing) : 0;
+    const bool titled = is_binary(drawing);
+    const std::size_t mark = size > 3 && !titled ? bom_of(drawing) : 0;
     const std::uint8_t *pick = data + mark;
     const std::size_t pick_n = size - mark;
     const unsigned how = pick[0];
-    const std::string name = name_for(drawing, how);
+    const bool binary = titled || (how & 0xC0) == 0x40;
 
     // Neither program reads what comes before its starting offset: this
     // would end the input at once, or shift the pairs, if it were read.
     std::string before = how & 0x20 ? "\x1a" "999\r\n" : "";
-    std::string input = drawing;
-    if (how & 0x80) {
+    std::string input = binary ? binary_drawing(drawing, titled, pick, pick_n) : drawing;
+    const std::string name = binary ? binary_name_for(input, how) : name_for(drawing, how);
+    if (!binary && how & 0x80) {
         std::vector<Line> l = lines_of(drawing);
         std::size_t line = pick_n >= 2 ? pick[1] % l.size() : 0;
         std::size_t within = pick_n >= 3 ? (pick[2] & 15u) + 4090u * ((pick[2] >> 4) & 3u) : 0;
@@ -375,13 +739,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Outcome got2 = run(name2.c_str());
         check_cut("cut of the rest", name2, got2, expected_cut(rest, name2), got.offset, rest.size());
 
-        // The cut's own output, cut again.
+        // The cut's own output, cut again. A binary drawing's strings may
+        // hold a byte 26, which ends an ASCII one.
         const std::string cut = got.out;
         const std::size_t tail = cut.size() >= 2 && cut[cut.size() - 2] == '\r' ? 8 : 6; // "0", "EOF", their line ends
         Outcome again_want;
         again_want.out = cut;
         again_want.status = 0;
         again_want.offset = static_cast<long long>(cut.size() - tail);
+        if (cut.find('\x1a') != std::string::npos)
+            again_want = expected_cut(cut, name);
         put_file(in_fd, cut);
         lseek(in_fd, 0, SEEK_SET);
         check_cut("cut of the cut", name, run(name.c_str()), again_want, 0, cut.size());
