@@ -7,6 +7,7 @@
 
 #include "system.h"
 
+#include <charconv>
 #include <cstring>
 #include <io.h>
 #include <windows.h>
@@ -147,9 +148,9 @@ bool system_close(int fd, int *err)
 
 bool system_reader_gone(int err)
 {
-    // ERROR_NO_DATA, "The pipe is being closed", is what a write to a
-    // pipe whose reader has closed its end gets; Wine gives a pipe of
-    // its host's ERROR_PIPE_NOT_CONNECTED.
+    // A write to a pipe whose reader has closed its end gets
+    // ERROR_NO_DATA ("The pipe is being closed"); under Wine it gets
+    // ERROR_PIPE_NOT_CONNECTED.
     return err == ERROR_NO_DATA || err == ERROR_BROKEN_PIPE || err == ERROR_PIPE_NOT_CONNECTED;
 }
 
@@ -167,17 +168,8 @@ const char *system_error_text(int err)
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.'))
         n--;
     if (n == 0) {
-        std::strcpy(text, "error ");
-        char digits[12];
-        int k = 0;
-        unsigned u = static_cast<unsigned>(err);
-        do {
-            digits[k++] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        n = 6;
-        while (k > 0)
-            text[n++] = digits[--k];
+        std::memcpy(text, "error ", 6);
+        n = 6 + static_cast<DWORD>(std::to_chars(text + 6, text + 20, static_cast<unsigned>(err)).ptr - (text + 6));
     }
     text[n] = '\0';
     return text;
