@@ -12,6 +12,7 @@
 // across a read (keep_max): a longer string is reported, not cut.
 
 #include "binary_cut.h"
+#include "real_text.h"
 
 #include "block_reader.h"
 #include "group_code.h"
@@ -24,6 +25,45 @@
 #include <cstring>
 
 namespace {
+
+constexpr ValueType type_of_code(unsigned c)
+{
+    if (c <= 9 || (c >= 100 && c <= 109) || (c >= 300 && c <= 309) || (c >= 320 && c <= 369) ||
+        (c >= 390 && c <= 399) || (c >= 410 && c <= 419) || (c >= 430 && c <= 439) || (c >= 470 && c <= 481) ||
+        c == 999 || (c >= 1000 && c <= 1003) || (c >= 1005 && c <= 1009))
+        return ValueType::text;
+    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
+        (c >= 1010 && c <= 1059))
+        return ValueType::real;
+    if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
+        (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
+        return ValueType::int16;
+    if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071)
+        return ValueType::int32;
+    if (c >= 160 && c <= 169)
+        return ValueType::int64;
+    if (c >= 290 && c <= 299)
+        return ValueType::boolean;
+    if ((c >= 310 && c <= 319) || c == 1004)
+        return ValueType::chunk;
+    return ValueType::none;
+}
+
+// The types of the group codes that have one, 0 to 1071, for the copy
+// loop.
+constexpr unsigned typed_codes = 1072;
+struct CodeTypes {
+    ValueType of[typed_codes];
+};
+constexpr CodeTypes make_code_types()
+{
+    CodeTypes t{};
+    for (unsigned c = 0; c < typed_codes; c++)
+        t.of[c] = type_of_code(c);
+    return t;
+}
+constexpr CodeTypes code_types = make_code_types();
+static_assert(type_of_code(typed_codes) == ValueType::none, "every code with a type is in the table");
 
 // The title: 22 bytes before the first pair.
 constexpr std::size_t title_size = 22;
@@ -182,77 +222,6 @@ std::size_t pair_size(const Pair &p)
 
 } // namespace
 
-// The shortest decimal that reads back as d, as std::to_chars(d) writes
-// it, found directly for the doubles that are short decimals, as most in a
-// drawing that are not computed are (1.5, 20, 0.25, up to six places);
-// the rest, mostly the full 17 digits of computed coordinates, go to
-// std::to_chars, after at most seven tries of a multiply and a division.
-// For k from 0 to 6, while |d| * 10^k < 2^51: the
-// reals that read back as d span less than 10^-k / 2, so that at most one
-// decimal of k places, i / 10^k, does, and i is then |d| * 10^k rounded
-// to the nearest integer (the product is within 1/4 of the exact one, and
-// the exact one within 1/4 of i). Whether it does is one division: the
-// quotient of two exact doubles (i below 2^53, 10^k up to 10^22) is the
-// double nearest the decimal. The first k at which it does gives the
-// shortest decimal, the one to_chars writes; its last digit is not 0, or
-// k - 1 would have. Written as to_chars writes it: in fixed notation,
-// unless the exponent form is shorter, which goes to to_chars.
-char *put_real(char *out, double d)
-{
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    constexpr double limit = 2251799813685248.0; // 2^51
-    if (d == 0)
-        return std::to_chars(out, out + 32, d).ptr; // "0" or "-0"
-    bool negative = d < 0;
-    double a = negative ? -d : d;
-    if (a < limit && a != 0) {
-        for (unsigned k = 0; k < sizeof powers / sizeof powers[0]; k++) {
-            double s = a * powers[k];
-            if (!(s < limit))
-                break;
-            // Nearest: below 2^52 the sum is exact.
-            auto i = static_cast<std::uint64_t>(s + 0.5);
-            if (static_cast<double>(i) / powers[k] != a)
-                continue;
-            // The digits of i, with a point k from the right.
-            char digits[24];
-            char *e = std::to_chars(digits, digits + sizeof digits, i).ptr;
-            unsigned n = static_cast<unsigned>(e - digits);
-            // Fixed: the integer digits (or "0"), the point and k digits.
-            unsigned fixed = (n > k ? n - k : 1) + (k > 0 ? 1 + k : 0);
-            // Exponent form: the digits without trailing zeros, a point
-            // after the first when there are more, and e+XX (two digits
-            // at least).
-            unsigned significant = n;
-            while (significant > 1 && digits[significant - 1] == '0')
-                significant--;
-            int exponent = static_cast<int>(n) - 1 - static_cast<int>(k);
-            unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
-            unsigned scientific = significant + (significant > 1) + 2 + (magnitude >= 100 ? 3 : 2);
-            if (scientific < fixed)
-                break;
-            if (negative)
-                *out++ = '-';
-            if (n > k) {
-                std::memcpy(out, digits, n - k);
-                out += n - k;
-            } else {
-                *out++ = '0';
-            }
-            if (k > 0) {
-                *out++ = '.';
-                for (unsigned z = n; z < k; z++)
-                    *out++ = '0';
-                unsigned from = n > k ? n - k : 0;
-                std::memcpy(out, digits + from, n - from);
-                out += n - from;
-            }
-            return out;
-        }
-    }
-    return std::to_chars(out, out + 32, d).ptr;
-}
-
 namespace {
 
 bool is_word(const Pair &p, const char *word, std::size_t n)
@@ -260,7 +229,12 @@ bool is_word(const Pair &p, const char *word, std::size_t n)
     return p.type == ValueType::text && is_word_text(in_buf + b.pos + p.value, p.end - p.value, word, n);
 }
 
-// The value's ASCII text at out (which has room for 2 * 255 + 1 bytes):
+// The most bytes a value other than a string takes as text: a chunk of
+// 255 bytes in hex.
+constexpr std::size_t max_value_text = 2 * 255;
+static_assert(max_value_text >= real_text_room, "a double's text fits the room of a value");
+
+// The value's ASCII text at out, which has room for max_value_text bytes:
 // its end.
 char *value_text(const Pair &p, char *out)
 {
@@ -300,24 +274,156 @@ char *value_text(const Pair &p, char *out)
     return out;
 }
 
+// The most bytes a group code's line takes: five digits and its LF.
+constexpr std::size_t max_code_text = 6;
+
+// Writes the group code's line at out, the code right-aligned in three
+// columns: its end.
+char *code_text(unsigned code, char *out)
+{
+    if (code < 100) {
+        out[0] = ' ';
+        out[1] = code < 10 ? ' ' : static_cast<char>('0' + code / 10);
+        out[2] = static_cast<char>('0' + code % 10);
+        out += 3;
+    } else {
+        out = std::to_chars(out, out + max_code_text, code).ptr;
+    }
+    *out++ = '\n';
+    return out;
+}
+
 // Writes the pair as ASCII DXF: its group code right-aligned in three
-// columns, its value, each on a line.
+// columns, its value, each on a line. A pair goes into the output's room
+// whole; only a string too long for the room goes in pieces.
 void put_pair(const Pair &p)
 {
-    char code[8];
-    char *e = std::to_chars(code, code + sizeof code, p.code).ptr;
-    std::size_t n = static_cast<std::size_t>(e - code);
-    if (n < 3)
-        output_put("   ", 3 - n);
-    output_put(code, n);
-    output_put("\n", 1);
-    if (p.type == ValueType::text) {
-        output_put(in_buf + b.pos + p.value, p.end - p.value);
-    } else {
-        char text[2 * 255 + 8];
-        output_put(text, static_cast<std::size_t>(value_text(p, text) - text));
+    const char *v = in_buf + b.pos + p.value;
+    std::size_t n = p.end - p.value;
+    constexpr std::size_t room = max_code_text + max_value_text + 1;
+    static_assert(room <= output_room_max, "a pair other than a long string fits the output's room");
+    if (p.type == ValueType::text && n > max_value_text) {
+        char code[max_code_text];
+        output_put(code, static_cast<std::size_t>(code_text(p.code, code) - code));
+        output_put(v, n);
+        output_put("\n", 1);
+        return;
     }
-    output_put("\n", 1);
+    char *start = output_room(room);
+    char *out = code_text(p.code, start);
+    if (p.type == ValueType::text) {
+        std::memcpy(out, v, n);
+        out += n;
+    } else {
+        out = value_text(p, out);
+    }
+    *out++ = '\n';
+    output_commit(out);
+}
+
+// The most bytes of input a pair other than a string takes: three bytes
+// of group code and a chunk of 255 bytes after its count.
+constexpr std::size_t max_pair_input = 3 + 1 + 255;
+
+// Copies the section's pairs straight from the read buffer while it holds
+// the longest pair but a string, into output room taken for many pairs at
+// a time. It leaves to the careful walk a pair of group code 0 (which may
+// end the section), one of a code without a type, and a string whose NUL
+// it does not find within the output's room for a value or which holds a
+// line end; b.pos is left at that pair.
+__attribute__((hot, noinline)) void copy_run()
+{
+    constexpr std::size_t pair_room = max_code_text + max_value_text + 1;
+    static_assert(pair_room <= output_room_max, "a pair fits the output's room");
+    char *out = output_room(output_room_max);
+    char *last = out + (output_room_max - pair_room);
+    const char *at = in_buf + b.pos;
+    const char *end = in_buf + input_end();
+    while (static_cast<std::size_t>(end - at) >= max_pair_input) {
+        const auto *u = reinterpret_cast<const unsigned char *>(at);
+        unsigned code;
+        const char *v;
+        if (!b.one_byte_codes) {
+            code = u[0] | static_cast<unsigned>(u[1]) << 8;
+            v = at + 2;
+        } else if (u[0] != 255) {
+            code = u[0];
+            v = at + 1;
+        } else {
+            code = u[1] | static_cast<unsigned>(u[2]) << 8;
+            v = at + 3;
+        }
+        if (code == 0 || code >= typed_codes)
+            break;
+        char *line = code_text(code, out);
+        const char *next;
+        switch (code_types.of[code]) {
+        case ValueType::real: {
+            double d;
+            std::uint64_t bits = load_le64(v);
+            std::memcpy(&d, &bits, sizeof d);
+            line = put_real(line, d);
+            next = v + 8;
+            break;
+        }
+        case ValueType::int16: {
+            auto w = static_cast<std::uint16_t>(static_cast<unsigned char>(v[0]) | static_cast<unsigned char>(v[1]) << 8);
+            line = std::to_chars(line, line + 8, static_cast<std::int16_t>(w)).ptr;
+            next = v + 2;
+            break;
+        }
+        case ValueType::int32:
+            line = std::to_chars(line, line + 16, static_cast<std::int32_t>(load_le32(v))).ptr;
+            next = v + 4;
+            break;
+        case ValueType::int64:
+            line = std::to_chars(line, line + 24, static_cast<std::int64_t>(load_le64(v))).ptr;
+            next = v + 8;
+            break;
+        case ValueType::boolean:
+            *line++ = v[0] != 0 ? '1' : '0';
+            next = v + 1;
+            break;
+        case ValueType::chunk: {
+            static const char digits[] = "0123456789ABCDEF";
+            std::size_t n = static_cast<unsigned char>(v[0]);
+            for (std::size_t i = 1; i <= n; i++) {
+                unsigned char c = static_cast<unsigned char>(v[i]);
+                *line++ = digits[c >> 4];
+                *line++ = digits[c & 15];
+            }
+            next = v + 1 + n;
+            break;
+        }
+        case ValueType::text: {
+            std::size_t most = static_cast<std::size_t>(end - v);
+            const char *limit = v + (most < max_value_text ? most : max_value_text);
+            const char *t = v;
+            while (t < limit && *t != '\0' && *t != '\n' && *t != '\r')
+                t++;
+            if (t == limit || *t != '\0')
+                goto careful;
+            std::memcpy(line, v, static_cast<std::size_t>(t - v));
+            line += t - v;
+            next = t + 1;
+            break;
+        }
+        case ValueType::none:
+        default:
+            goto careful;
+        }
+        *line++ = '\n';
+        out = line;
+        at = next;
+        if (out > last) {
+            output_commit(out);
+            out = output_room(output_room_max);
+            last = out + (output_room_max - pair_room);
+        }
+    }
+careful:
+    output_commit(out);
+    b.pos = static_cast<std::size_t>(at - in_buf);
 }
 
 void start_copy()
@@ -378,25 +484,7 @@ bool codes_of_one_byte(const unsigned char *first, std::size_t n)
 
 ValueType value_type(unsigned c)
 {
-    if (c <= 9 || (c >= 100 && c <= 109) || (c >= 300 && c <= 309) || (c >= 320 && c <= 369) ||
-        (c >= 390 && c <= 399) || (c >= 410 && c <= 419) || (c >= 430 && c <= 439) || (c >= 470 && c <= 481) ||
-        c == 999 || (c >= 1000 && c <= 1003) || (c >= 1005 && c <= 1009))
-        return ValueType::text;
-    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
-        (c >= 1010 && c <= 1059))
-        return ValueType::real;
-    if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
-        (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
-        return ValueType::int16;
-    if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071)
-        return ValueType::int32;
-    if (c >= 160 && c <= 169)
-        return ValueType::int64;
-    if (c >= 290 && c <= 299)
-        return ValueType::boolean;
-    if ((c >= 310 && c <= 319) || c == 1004)
-        return ValueType::chunk;
-    return ValueType::none;
+    return type_of_code(c);
 }
 
 BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n)
@@ -413,6 +501,11 @@ BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n)
     b.one_byte_codes =
         codes_of_one_byte(reinterpret_cast<const unsigned char *>(in_buf + b.pos), input_end() - b.pos);
     for (;;) {
+        if (b.copying) {
+            copy_run();
+            if (output_failed())
+                return BinaryEnd::failed;
+        }
         Pair p{};
         if (!read_code(&p) || !read_value(&p)) {
             if (run_status() != 0 || output_failed())

@@ -23,10 +23,6 @@ enum class BinaryEnd : unsigned char {
 // ENDSEC pair. What is written is whole pairs, however the input ends.
 BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n);
 
-// Writes at out the shortest decimal that reads back as d, exactly as
-// std::to_chars(out, out + 32, d) does, and returns its end.
-char *put_real(char *out, double d);
-
 // The types of the values, by group code, as the format gives them.
 enum class ValueType : unsigned char { none, text, real, int16, int32, int64, boolean, chunk };
 ValueType value_type(unsigned code);

@@ -6,11 +6,8 @@
 #include "fixtures.h"
 #include "section_cut.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -176,41 +173,6 @@ TEST(BinaryCut, IsTheSameAcrossReadBoundaries)
         ASSERT_EQ(got.out, "999\ndxfsection ENTITIES\n" + d.ascii.substr(before) + "0\nEOF\n") << one_byte;
         EXPECT_EQ(got.status, 0);
     }
-}
-
-// The direct form of a double is to_chars's own, on the decimals of up to
-// 17 digits that drawings hold, at every scale, on doubles of any bits,
-// and at the edges: zeros, powers of ten, 2^52 and 2^53, the exponent
-// form's lengths.
-TEST(BinaryCut, WritesADoubleAsToCharsDoes)
-{
-    auto check = [](double d) {
-        char want[40], got[40];
-        std::string w(want, static_cast<std::size_t>(std::to_chars(want, want + 32, d).ptr - want));
-        std::string g(got, static_cast<std::size_t>(put_real(got, d) - got));
-        ASSERT_EQ(g, w) << "bits " << std::hex << [d] { std::uint64_t u; std::memcpy(&u, &d, 8); return u; }();
-    };
-    std::mt19937_64 rng(24);
-    for (int round = 0; round < 400000; round++) {
-        // A decimal of a few digits at some scale, as a writer puts one.
-        std::uint64_t digits = rng() % 100000000000000000ull >> (rng() % 50);
-        int scale = static_cast<int>(rng() % 40) - 20;
-        double d = static_cast<double>(digits) * std::pow(10.0, scale);
-        check(rng() % 2 ? d : -d);
-        std::uint64_t bits = rng();
-        double any;
-        std::memcpy(&any, &bits, sizeof any);
-        if (std::isfinite(any))
-            check(any);
-        check(static_cast<double>(static_cast<std::int64_t>(rng() % 20000000) - 10000000) / 1000.0);
-    }
-    for (double d : {0.0, -0.0, 1.0, 0.1, 0.5, 1e15, 1e16, 1e-5, 1e-4, 0.001, 100000.0, 1000000.0, 123456.0,
-                     4503599627370496.0, 4503599627370495.5, 9007199254740992.0, 9007199254740993.0, 1e22, 1e23,
-                     5e-324, 1.7976931348623157e308, 0.30000000000000004, 2.5e-5, 12345678901234.5})
-        check(d);
-    for (int e = -30; e <= 30; e++)
-        for (double m : {1.0, 1.5, 9.99, 12.0, 120.0})
-            check(m * std::pow(10.0, e));
 }
 
 // The value types of the format's group-code ranges, at each range's ends.
