@@ -671,49 +671,40 @@ void mixed_polyline()
     begin_record("SEQEND", nullptr);
 }
 
+// The kinds of entity in a hundred records of a stretch, each with the
+// bound below which a roll of below(100) writes it: as writers with
+// subclass markers write them, and as writers without.
+struct Share {
+    unsigned bound;
+    void (*write)();
+};
+const Share subclassed_shares[] = {{32, mixed_line},   {52, mixed_lwpolyline}, {64, mixed_arc},    {72, mixed_circle},
+                                   {81, mixed_text},   {88, mixed_insert},     {91, mixed_mtext},  {96, mixed_point},
+                                   {97, mixed_spline}, {100, mixed_ellipse}};
+const Share plain_shares[] = {{40, mixed_line}, {52, mixed_polyline}, {64, mixed_arc},   {74, mixed_circle},
+                              {86, mixed_text}, {92, mixed_insert},   {100, mixed_point}};
+
+template <std::size_t n>
+void write_share(const Share (&shares)[n], unsigned k)
+{
+    for (const Share &share : shares) {
+        if (k < share.bound) {
+            share.write();
+            return;
+        }
+    }
+}
+
 void mixed_entity()
 {
     if (mix.s.records == 0)
         new_stretch();
     mix.s.records--;
     unsigned k = below(100);
-    if (mix.s.writer->subclassed) {
-        if (k < 32)
-            mixed_line();
-        else if (k < 52)
-            mixed_lwpolyline();
-        else if (k < 64)
-            mixed_arc();
-        else if (k < 72)
-            mixed_circle();
-        else if (k < 81)
-            mixed_text();
-        else if (k < 88)
-            mixed_insert();
-        else if (k < 91)
-            mixed_mtext();
-        else if (k < 96)
-            mixed_point();
-        else if (k < 97)
-            mixed_spline();
-        else
-            mixed_ellipse();
-    } else {
-        if (k < 40)
-            mixed_line();
-        else if (k < 52)
-            mixed_polyline();
-        else if (k < 64)
-            mixed_arc();
-        else if (k < 74)
-            mixed_circle();
-        else if (k < 86)
-            mixed_text();
-        else if (k < 92)
-            mixed_insert();
-        else
-            mixed_point();
-    }
+    if (mix.s.writer->subclassed)
+        write_share(subclassed_shares, k);
+    else
+        write_share(plain_shares, k);
 }
 
 void entity()

@@ -35,6 +35,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "in_form: no form %s runs here\n", argv[1]);
         return 2;
     }
+    report_begin(argv[2]);
     if (std::strcmp(argv[2], "dxfints") == 0 && argc == 3) {
         convert_section(0, 1);
         return output_close();

@@ -11,7 +11,9 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "DXFINTS_FUZZ needs clang (CC=clang CXX=clang++)")
 endif()
 
-set(DXFINTS_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -g)
+# Assertions on (-UNDEBUG), whatever the build type: the fuzz targets are
+# where the code's invariants are held to every input.
+set(DXFINTS_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -g -UNDEBUG)
 
 add_library(dxfread_fuzz STATIC ${DXFREAD_SOURCES})
 target_include_directories(dxfread_fuzz PUBLIC lib)

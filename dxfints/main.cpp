@@ -1,11 +1,10 @@
 // dxfints: the records of the first section on standard input as lines of
-// integers on standard output. Arguments are ignored, but for --help or
-// --version given alone.
+// integers on standard output. Arguments are ignored, with a note on
+// standard error, but for --help or --version given alone.
 
 #include "output.h"
 #include "report.h"
 #include "same_file.h"
-#include "system.h"
 #include "section_driver.h"
 
 #include <cstring>
@@ -22,9 +21,16 @@ const char usage[] =
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
-    "Either option is taken only alone; any other argument is ignored.\n";
+    "Either option is taken only alone; any other argument is ignored, with a\n"
+    "note on standard error.\n"
+    "\n"
+    "Full documentation: man dxfints (dxfints.txt in the ZIP for Windows)\n";
 
-const char version[] = "dxfints " DXFINTS_VERSION "\n";
+const char version[] = "dxfints " DXFINTS_VERSION "\n"
+                       "Copyright (C) 2026 the dxfints developers\n"
+                       "License MIT <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Writes text to standard output through the shared writer, so that a
 // failure to write it is reported like any other. Returns the exit status.
@@ -46,9 +52,10 @@ int main(int argc, char **argv)
         return say(usage, sizeof usage - 1);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return say(version, sizeof version - 1);
-    // "dxfints drawing.dxf" typed at a terminal would sit waiting for the
-    // keyboard with no word of why.
-    if (argc > 1 && system_is_terminal(0))
+    // A file named on the command line is never read: "dxfints drawing.dxf"
+    // would convert whatever standard input holds (nothing, from xargs) and
+    // pass for success, or sit waiting on the keyboard at a terminal.
+    if (argc > 1)
         report_line({"reading standard input; arguments are ignored (dxfints < FILE)"});
     if (input_is_output(0, 1))
         return 1;

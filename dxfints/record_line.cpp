@@ -1,13 +1,14 @@
 // Record line. A record's values are gathered as text in record_text, a
-// fixed buffer that holds a record's first 256 values; a longer record
-// moves to the heap, growing by doubling so that its cost stays linear.
-// The line goes out only when the record has ended, since its first
-// number, the triple count, is known only then.
+// fixed buffer that holds a record's first room_period values; a longer
+// record moves to the heap, growing by doubling so that its cost stays
+// linear. The line goes out only when the record has ended, since its
+// first number, the triple count, is known only then.
 
 #include "record_line.h"
 
 #include "group_code.h"
 #include "kernels.h"
+#include "lines.h"
 #include "output.h"
 #include "pair_input.h"
 #include "report.h"
@@ -49,11 +50,6 @@ char *format_u64(char *p, std::uint64_t v)
     return p + n;
 }
 
-inline bool is_digit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
-
 inline bool is_space(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -82,61 +78,55 @@ inline std::int32_t nine_digits(const char *s, const char *&end)
     return v;
 }
 
-// The careful reading of a number: every digit counts, the exponent
-// included, and no floating point is involved. s is just past the sign.
-std::int32_t careful_value(const char *s, bool negative)
+// The digits of a number, just past its sign: the integer digits and the
+// fraction digits after a point, as two runs, and where they end.
+struct Digits {
+    const char *int_digits;
+    std::size_t n_int;
+    const char *frac_digits;
+    std::size_t n_frac;
+    const char *end;
+};
+
+Digits read_digits(const char *s)
 {
-    const char *int_digits = s;
+    Digits d{s, 0, s, 0, s};
     while (is_digit(*s))
         s++;
-    std::size_t n_int = static_cast<std::size_t>(s - int_digits);
-    const char *frac_digits = s;
-    std::size_t n_frac = 0;
+    d.n_int = static_cast<std::size_t>(s - d.int_digits);
+    d.frac_digits = s;
     if (*s == '.') {
-        frac_digits = ++s;
+        d.frac_digits = ++s;
         while (is_digit(*s))
             s++;
-        n_frac = static_cast<std::size_t>(s - frac_digits);
+        d.n_frac = static_cast<std::size_t>(s - d.frac_digits);
     }
-    if (n_int + n_frac == 0)
+    d.end = s;
+    return d;
+}
+
+// The exponent that begins at s, where the digits end: 0 when there is
+// none. An exponent counts only with digits of its own. A line holds
+// fewer than line_buffer_size digits, so any exponent beyond a million
+// acts alike, and the count stops there.
+long read_exponent(const char *s)
+{
+    if (*s != 'e' && *s != 'E')
         return 0;
-    // An exponent counts only with digits of its own. A line holds fewer
-    // than 4096 digits, so any exponent beyond a million acts alike.
+    const char *e = s + 1;
+    bool negative = false;
+    if (*e == '+' || *e == '-')
+        negative = *e++ == '-';
     long exponent = 0;
-    if (*s == 'e' || *s == 'E') {
-        const char *e = s + 1;
-        bool e_negative = false;
-        if (*e == '+' || *e == '-')
-            e_negative = *e++ == '-';
-        if (is_digit(*e)) {
-            for (; is_digit(*e); e++)
-                if (exponent < 1000000)
-                    exponent = exponent * 10 + (*e - '0');
-            if (e_negative)
-                exponent = -exponent;
-        }
-    }
-    // The digits as one run d[0..n), the point after n_int of them.
-    std::size_t n = n_int + n_frac;
-    auto digit = [&](std::size_t i) -> int {
-        if (i >= n)
-            return 0;
-        return (i < n_int ? int_digits[i] : frac_digits[i - n_int]) - '0';
-    };
-    std::size_t first = 0;
-    while (first < n && digit(first) == 0)
-        first++;
-    if (first == n)
-        return 0;
-    // The value's integer part has this many digits from d[first] on.
-    long whole = static_cast<long>(n_int) - static_cast<long>(first) + exponent;
-    if (whole <= 0)
-        return 0;
-    if (whole > 10)
-        return negative ? INT32_MIN : INT32_MAX;
-    std::int64_t v = 0;
-    for (long i = 0; i < whole; i++)
-        v = v * 10 + digit(first + static_cast<std::size_t>(i));
+    for (; is_digit(*e); e++)
+        if (exponent < 1000000)
+            exponent = exponent * 10 + (*e - '0');
+    return negative ? -exponent : exponent;
+}
+
+// v, with its sign, clamped to 32 bits.
+std::int32_t clamp_to_int32(std::int64_t v, bool negative)
+{
     if (negative)
         v = -v;
     if (v > INT32_MAX)
@@ -144,6 +134,44 @@ std::int32_t careful_value(const char *s, bool negative)
     if (v < INT32_MIN)
         return INT32_MIN;
     return static_cast<std::int32_t>(v);
+}
+
+// The integer part of the number of the digits d, moved by exponent
+// places, cut toward zero and clamped to 32 bits.
+std::int32_t integer_part(const Digits &d, long exponent, bool negative)
+{
+    // The digits as one run d[0..n), the point after n_int of them.
+    std::size_t n = d.n_int + d.n_frac;
+    auto digit = [&](std::size_t i) -> int {
+        if (i >= n)
+            return 0;
+        return (i < d.n_int ? d.int_digits[i] : d.frac_digits[i - d.n_int]) - '0';
+    };
+    std::size_t first = 0;
+    while (first < n && digit(first) == 0)
+        first++;
+    if (first == n)
+        return 0;
+    // The value's integer part has this many digits from d[first] on.
+    long whole = static_cast<long>(d.n_int) - static_cast<long>(first) + exponent;
+    if (whole <= 0)
+        return 0;
+    if (whole > 10)
+        return negative ? INT32_MIN : INT32_MAX;
+    std::int64_t v = 0;
+    for (long i = 0; i < whole; i++)
+        v = v * 10 + digit(first + static_cast<std::size_t>(i));
+    return clamp_to_int32(v, negative);
+}
+
+// The careful reading of a number: every digit counts, the exponent
+// included, and no floating point is involved. s is just past the sign.
+std::int32_t careful_value(const char *s, bool negative)
+{
+    Digits d = read_digits(s);
+    if (d.n_int + d.n_frac == 0)
+        return 0;
+    return integer_part(d, read_exponent(d.end), negative);
 }
 
 } // namespace
@@ -206,17 +234,17 @@ namespace {
 // Any value line in place, through a line buffer and value_to_int.
 char *put_converted(char *p, const char *text, std::size_t n)
 {
-    char line[32 + 1];
-    n -= n >= 1 && text[n - 1] == '\r';
+    char line[value_read + 1];
+    n = without_cr(text, n);
     std::memcpy(line, text, n);
     line[n] = '\n';
     line[n + 1] = '\0';
     return format_int(p, value_to_int(line));
 }
 
-// A record's text grows by doubling once record_text is full: the text's
-// new place, its first length bytes kept, or nullptr when no memory is
-// left, reported (the text is then let go).
+// A record's text grows by doubling once record_text is full. Returns the
+// text's new place, its first length bytes kept, or nullptr when no
+// memory is left, reported (the text is then let go).
 __attribute__((noinline)) char *grow(char *text, const char *record_text, std::size_t length, std::size_t grown)
 {
     char *bigger = static_cast<char *>(text == record_text ? std::malloc(grown) : std::realloc(text, grown));
@@ -250,29 +278,52 @@ char *put_value(char *p, const char *text, std::size_t n)
 
 namespace {
 
-// The text of the record being read, its first 256 values; a fixed buffer
-// of the module, where one on the stack would be probed and guarded at
-// every record.
+// The text of the record being read, its first room_period values; a
+// fixed buffer of the module, where one on the stack would be probed and
+// guarded at every record.
 alignas(64) char record_text[4096];
+
+// Each value adds at most value_room characters to the text: ", " and 11
+// for the number.
+constexpr std::size_t value_room = 13;
+static_assert((room_period & (room_period - 1)) == 0, "the room period is a power of two, a mask of the count");
+static_assert(room_period * value_room <= sizeof record_text, "record_text holds the first values");
+
+// The most text of a record that goes out by fixed-size moves: 64 bytes,
+// measured against 32 and 80 (bench/constant short_text 32 64 80). Each
+// value takes three characters at least, so such a line has at most
+// short_text / 3 values, and its triple count has one digit. Its room in
+// the output holds that digit, short_text bytes of text copied whole, and
+// the closing ",\r\n" and a NUL stored at its end.
+constexpr std::size_t short_text = 64;
+constexpr std::size_t short_line_room = 1 + short_text + 4;
+static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
+static_assert(short_text <= sizeof record_text, "a short line's text is copied whole from record_text");
+static_assert(short_line_room <= output_room_max, "a short line fits the output's room");
+
+// A long line's room for its triple count, at most 20 digits.
+constexpr std::size_t count_room = 24;
+static_assert(count_room <= output_room_max, "the triple count fits the output's room");
 
 // Why common_pairs stopped.
 enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 
-// The most text of a record that goes out by fixed-size moves. Each value
-// takes three characters at least, so such a line has at most
-// short_text / 3 values, and its triple count has one digit. 64 bytes of
-// values hold 99.7% of the corpus's records, 87% of the benchmark's mixed
-// drawing's and 84% of its regular one's (2026-12-20; bench/constant
-// short_text 32 64 80). Instructions and mispredicted branches a line of
-// 10 MiB of the corpus's records, the mixed and the regular drawing, then
-// dxfints on 1 GiB of the mixed one and the pipeline from the whole
-// drawing, medians of 5 on a shared host of 15 cores, the avx2 loops:
-//
-//   32   39.93/0.0487  42.04/0.0873  44.42/0.0350  0.515 s  0.611 s
-//   64   40.32/0.0472  41.92/0.0658  44.71/0.0284  0.492 s  0.624 s
-//   80   40.40/0.0472  41.95/0.0640  44.72/0.0281  0.500 s  0.593 s
-constexpr std::size_t short_text = 64;
-static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
+// A record's text as it is gathered: where it is (record_text, or the
+// heap), where it ends, the room it has, and the values in it.
+struct Record {
+    char *text;
+    char *tail;
+    std::size_t capacity;
+    std::uint64_t value_count;
+};
+
+// How gathering a record's values ended.
+enum Gathered {
+    gathered_code_zero, // at the group-code-0 pair that ends it, now the current pair
+    gathered_input_end, // at the end of the input, after some values
+    gathered_nothing,   // at the end of the input, before any value
+    gathered_no_memory, // no room left for its text (reported)
+};
 
 // The record loop, once for each form.
 #define DXF_LOOP_FILE "record_loop.inc"

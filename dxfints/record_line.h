@@ -14,8 +14,8 @@ std::int32_t value_to_int(const char *text);
 std::int32_t value_to_int_careful(const char *text);
 
 // On a value line in the read buffer: n characters without the LF
-// (n < 32), a CR before the LF still among them, and 37 bytes readable
-// from text. Writes at p the decimal form of value_to_int of the line as
+// (n < value_read), a CR before the LF still among them, and
+// exponent_read bytes readable from text (kernel_reads.h). Writes at p the decimal form of value_to_int of the line as
 // read_line would hold it and returns the end; up to 11 bytes may be
 // stored from p, whatever the end. The plain forms of real drawings'
 // values are copied by the kernels (put_plain_value, put_plain_exponent in
@@ -24,6 +24,13 @@ char *put_value(char *p, const char *text, std::size_t n);
 
 // Writes the decimal form of v at p and returns the end (at most 11 bytes).
 char *format_int(char *p, std::int32_t v);
+
+// The values between the checks of a record's room: the record loop makes
+// sure of room for room_period more values each time its count of values
+// reaches a multiple of it, so that the loop keeps no limit of its own. A
+// fixed buffer holds the first room_period values; a longer record's text
+// moves to the heap, and doubles there as it needs.
+constexpr std::size_t room_period = 256;
 
 // Entered with the record's type pair as the current pair. Reads the
 // record, writes its line, and returns true with the group-code-0 pair

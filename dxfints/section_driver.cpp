@@ -8,15 +8,16 @@
 #include "output.h"
 #include "pair_input.h"
 #include "pipes.h"
-#include "report.h"
 #include "record_line.h"
+#include "report.h"
 
 int convert_section(int in_fd, int out_fd)
 {
-    report_begin("dxfints");
     output_begin(out_fd);
     fit_pipe(out_fd);
     pairs_begin(in_fd);
+    // The lines written so far go out before a read that may wait.
+    input_before_read([] { return output_before_read(input_may_wait); });
 
     // Three leading pairs, then the first type pair, whose group code is
     // not looked at.

@@ -16,6 +16,7 @@
 
 #include "block_reader.h"
 #include "group_code.h"
+#include "lines.h"
 #include "output.h"
 #include "report.h"
 #include "words.h"
@@ -451,7 +452,7 @@ bool take(const Pair &p)
         if (p.code == 2 && p.type == ValueType::text) {
             std::size_t n = p.end - p.value;
             if (b.listing) {
-                if (n <= max_text) {
+                if (n <= line_text_max) {
                     output_put(in_buf + b.pos + p.value, n);
                     output_put("\n", 1);
                 }

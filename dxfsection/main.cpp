@@ -19,7 +19,15 @@ const char usage[] =
     "\n"
     "  -l, --list     write the name of every section instead, one a line\n"
     "  -h, --help     display this help and exit\n"
-    "      --version  output version information and exit\n";
+    "      --version  output version information and exit\n"
+    "\n"
+    "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
+
+const char version[] = "dxfsection " DXFINTS_VERSION "\n"
+                       "Copyright (C) 2026 the dxfints developers\n"
+                       "License MIT <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const char try_help[] = "Try 'dxfsection --help' for more information.\n";
 
@@ -59,7 +67,7 @@ int main(int argc, char **argv)
             else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0)
                 return say(1, usage, sizeof usage - 1);
             else if (std::strcmp(a, "--version") == 0)
-                return say(1, "dxfsection " DXFINTS_VERSION "\n", sizeof "dxfsection " DXFINTS_VERSION "\n" - 1);
+                return say(1, version, sizeof version - 1);
             else
                 return misused({"unknown option '", a, "'"});
         } else if (name != nullptr) {

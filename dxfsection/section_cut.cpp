@@ -8,10 +8,11 @@
 // as whole spans of the read buffer, one write for each block read.
 //
 // The pairs are those dxfints reads: lines two at a time from the first,
-// CR LF as LF, group codes padded or bare, and a line of more than 4094
-// characters before its line end, which dxfints reads cut and without its
-// LF, never taken for a group code or a keyword. A UTF-8 byte-order mark
-// at the very start of the input is not part of the first line.
+// CR LF as LF, group codes padded or bare, and a line of more than
+// line_text_max characters before its line end, which dxfints reads cut
+// and without its LF, never taken for a group code or a keyword. A UTF-8
+// byte-order mark at the very start of the input is not part of the
+// first line.
 
 #include "section_cut.h"
 
@@ -19,17 +20,19 @@
 #include "block_reader.h"
 #include "group_code.h"
 #include "kernels.h"
+#include "lines.h"
 #include "output.h"
 #include "pipes.h"
 #include "report.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// The state of one walk over a drawing, made anew for each in walk.
-struct Walk {
+// The state of one cut (or listing) of a drawing, made anew by each walk.
+struct Cut {
     int input_fd = -1;          // where the drawing is read from
     const char *want = "";      // the section's name
     std::size_t want_n = 0;
@@ -42,6 +45,7 @@ struct Walk {
     bool at_start = true;       // scan_at begins a line
     bool mid_line = false;      // in_buf[0] is inside a line whose start was let go
     bool prev_cr = false;       // the byte before in_buf[0] was a CR
+    std::size_t text_start = 0; // where the drawing's first line begins in in_buf, past a byte-order mark
 
     bool pending = false;       // a "0 SECTION" pair was found, and the pair after it is not whole yet
     std::size_t pending_start = 0;
@@ -51,16 +55,16 @@ struct Walk {
     bool eol_crlf = false;
     bool bom_open = true;       // the bytes read so far may still be the start of a byte-order mark
 };
-Walk w;
+Cut cut;
 
 constexpr std::size_t none = SIZE_MAX;
 
-// The longest line that can still be a group code: its text, a CR, an LF.
-constexpr std::size_t max_code_line = max_text + 2;
+// The longest line that can be SECTION or ENDSEC: "SECTION", a CR, an LF.
+constexpr std::size_t keyword_line_max = 9;
 
 void put_eol()
 {
-    output_put(w.eol_crlf ? "\r\n" : "\n", w.eol_crlf ? 2 : 1);
+    output_put(cut.eol_crlf ? "\r\n" : "\n", cut.eol_crlf ? 2 : 1);
 }
 
 // The LF that ends the line at s, if it is within limit bytes and read;
@@ -76,15 +80,29 @@ std::size_t lf_after(std::size_t s, std::size_t limit, bool *read_all)
 // The length of the line [s, lf) without its line end.
 inline std::size_t text_length(std::size_t s, std::size_t lf)
 {
-    std::size_t n = lf - s;
-    return n - (n > 0 && in_buf[lf - 1] == '\r');
+    return without_cr(in_buf + s, lf - s);
+}
+
+// The start of the line that holds the byte at pos - 1 or, with pos at a
+// line start, of the line before: none if it lies more than limit bytes
+// back or before what is kept. The drawing's first line begins at
+// text_start, and in_buf[0] begins a line unless mid_line says so.
+std::size_t line_start_before(std::size_t pos, std::size_t limit)
+{
+    std::size_t lo = pos > limit ? pos - limit : 0;
+    if (lo < cut.text_start)
+        lo = cut.text_start;
+    std::size_t s = line_start(pos, lo);
+    if (s > lo || (s > 0 && in_buf[s - 1] == '\n') || (s == cut.text_start && !cut.mid_line))
+        return s;
+    return none;
 }
 
 // Writes in_buf[from, to), a span of the section: from a file into a
 // pipe, without a copy where the kernel allows it.
 void put_span(std::size_t from, std::size_t to)
 {
-    output_put_from(in_buf + from, to - from, w.input_fd, input_offset(from));
+    output_put_from(in_buf + from, to - from, cut.input_fd, input_offset(from));
 }
 
 void start_copy(std::size_t from)
@@ -92,22 +110,22 @@ void start_copy(std::size_t from)
     output_put("999", 3);
     put_eol();
     output_put("dxfsection ", 11);
-    output_put(w.want, w.want_n);
+    output_put(cut.want, cut.want_n);
     put_eol();
-    w.copying = true;
-    w.copy_from = from;
+    cut.copying = true;
+    cut.copy_from = from;
 }
 
 // The section's ENDSEC pair ends at end: the section goes out through it,
 // then the end of the file, and the input is left there.
 void end_copy(std::size_t end)
 {
-    put_span(w.copy_from, end);
+    put_span(cut.copy_from, end);
     output_put("0", 1);
     put_eol();
     output_put("EOF", 3);
     put_eol();
-    w.done = true;
+    cut.done = true;
     input_take_to(end);
     input_leave_offset();
 }
@@ -117,23 +135,23 @@ void end_copy(std::size_t end)
 bool name_pair(std::size_t s)
 {
     bool read_all;
-    std::size_t code_lf = lf_after(s, max_code_line, &read_all);
+    std::size_t code_lf = lf_after(s, line_input_max, &read_all);
     if (code_lf == none)
         return read_all; // too long for a group code: no name
-    std::size_t value_lf = lf_after(code_lf + 1, max_code_line, &read_all);
+    std::size_t value_lf = lf_after(code_lf + 1, line_input_max, &read_all);
     if (value_lf == none)
         return read_all;
     if (!is_code_text(in_buf + s, text_length(s, code_lf), '2'))
         return true;
     const char *value = in_buf + code_lf + 1;
     std::size_t value_n = text_length(code_lf + 1, value_lf);
-    if (w.listing) {
-        if (value_n <= max_text) {
+    if (cut.listing) {
+        if (value_n <= line_text_max) {
             output_put(value, value_n);
             output_put("\n", 1);
         }
-    } else if (is_word_text(value, value_n, w.want, w.want_n)) {
-        start_copy(w.pending_start);
+    } else if (is_word_text(value, value_n, cut.want, cut.want_n)) {
+        start_copy(cut.pending_start);
     }
     return true;
 }
@@ -149,31 +167,28 @@ void candidate(std::size_t q)
     if (in_buf[q + 1] != (in_buf[q] == 'S' ? 'E' : 'N'))
         return;
     bool read_all;
-    std::size_t lf = lf_after(q, 9, &read_all); // "SECTION", CR, LF at most
+    std::size_t lf = lf_after(q, keyword_line_max, &read_all);
     if (lf == none)
         return;
     std::size_t value_n = text_length(q, lf);
     bool endsec = is_word_text(in_buf + q, value_n, "ENDSEC", 6);
     bool section = is_word_text(in_buf + q, value_n, "SECTION", 7);
-    if (!(w.copying ? endsec : section))
+    if (!(cut.copying ? endsec : section))
         return;
-    // Its group-code line ends at q - 1; where it begins is the LF before.
-    if (q == 0)
+    // Its group-code line ends at q - 1, and begins past the LF before.
+    if (q <= cut.text_start)
         return; // the line before was let go: too long for a group code
-    std::size_t lo = q - 1 > max_code_line ? q - 1 - max_code_line : 0;
-    std::size_t code = q - 1;
-    while (code > lo && in_buf[code - 1] != '\n')
-        code--;
-    if (code == lo && !(lo > 0 && in_buf[lo - 1] == '\n') && !(lo == 0 && !w.mid_line))
+    std::size_t code = line_start_before(q - 1, line_input_max);
+    if (code == none)
         return; // no line start near enough: too long for a group code
     if (!is_code_text(in_buf + code, text_length(code, q - 1), '0'))
         return;
-    if (w.copying) {
+    if (cut.copying) {
         end_copy(lf + 1);
         return;
     }
-    w.pending_start = code;
-    w.pending = !name_pair(lf + 1);
+    cut.pending_start = code;
+    cut.pending = !name_pair(lf + 1);
 }
 
 // prefix_xor(x) bit i: the parity of x's bits 0 to i.
@@ -198,90 +213,95 @@ void scan()
     DXF_ON_CHOSEN_FORM(scan());
 }
 
-// The start of the line that holds the byte at pos - 1 or, with pos at a
-// line start, of the line before: none if it lies more than limit bytes
-// back or before what is kept.
-std::size_t line_start_before(std::size_t pos, std::size_t limit)
+// What read_on keeps across a read: the bytes from from on, and whether
+// the scan starts again there, at a line start whose parity is odd.
+struct Kept {
+    std::size_t from;
+    bool rescan;
+    bool odd;
+};
+
+// What may still matter after the scan: a SECTION pair whose name pair
+// is not whole, or the last pair while it may still be one that counts.
+// Inside the section, the last line as well, not for its meaning: so that
+// what a failed read leaves written ends with a whole line, as far as
+// lines are kept. Everything else is let go.
+Kept what_to_keep()
 {
-    std::size_t lo = pos > limit ? pos - limit : 0;
-    std::size_t s = pos;
-    while (s > lo && in_buf[s - 1] != '\n')
-        s--;
-    if (s > lo || (s > 0 && in_buf[s - 1] == '\n') || (s == 0 && !w.mid_line))
-        return s;
-    return none;
+    std::size_t end = input_end();
+    // The line that holds the end, and whether it is a value line.
+    std::size_t line = cut.at_start ? end : line_start_before(end, 2 * line_buffer_size + 1);
+    if (cut.pending)
+        return {cut.pending_start, true, false};
+    if (line != none && !cut.odd && end - line <= line_input_max)
+        return {line, true, false}; // a group-code line, still short enough to be one
+    if (line != none && cut.odd && end - line < keyword_line_max) {
+        std::size_t code = line > cut.text_start ? line_start_before(line - 1, line_input_max) : none;
+        if (code != none && line - code <= line_input_max)
+            return {code, true, false}; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
+    }
+    if (cut.copying && line != none && end - line <= 2 * line_buffer_size)
+        return {line, true, cut.odd};
+    return {end, false, false};
 }
 
-// Reads on. What may still matter is kept across the read: a SECTION pair
-// whose name pair is not whole, or the last pair while it may still be one
-// that counts. Everything else is let go, after it is copied inside the
-// section. False when the input has ended.
-bool read_on()
+// Where the scan goes on after the read: from the start of what is kept,
+// or where it stands, the line it is in now begun before in_buf[0].
+void resume_after(const Kept &kept)
 {
-    // The line that holds input_end(), and whether it is a value line.
-    std::size_t line = w.at_start ? input_end() : line_start_before(input_end(), 2 * line_size + 1);
-    std::size_t keep = input_end();
-    bool resume_at_start = false;
-    bool resume_odd = false;
-    if (w.pending) {
-        keep = w.pending_start;
-        resume_at_start = true;
-    } else if (line != none && !w.odd && input_end() - line <= max_code_line) {
-        keep = line; // a group-code line, still short enough to be one
-        resume_at_start = true;
-    } else if (line != none && w.odd && input_end() - line < 9) {
-        std::size_t code = line > 0 ? line_start_before(line - 1, max_code_line) : none;
-        if (code != none && line - code <= max_code_line) {
-            keep = code; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
-            resume_at_start = true;
-        }
-    }
-    if (!resume_at_start && w.copying && line != none && input_end() - line <= 2 * line_size) {
-        // Not for its meaning: so that what a failed read leaves written
-        // ends with a whole line, as far as lines are kept.
-        keep = line;
-        resume_at_start = true;
-        resume_odd = w.odd;
-    }
-    if (w.copying) {
-        put_span(w.copy_from, keep);
-        w.copy_from = keep;
-    }
-    w.prev_cr = keep > 0 && in_buf[keep - 1] == '\r';
-    if (resume_at_start) {
-        // Scanned again from the start of what is kept.
-        w.odd = resume_odd;
-        w.at_start = true;
-        w.mid_line = false;
+    cut.prev_cr = kept.from > 0 && in_buf[kept.from - 1] == '\r';
+    if (kept.rescan) {
+        cut.odd = kept.odd;
+        cut.at_start = true;
+        cut.mid_line = false;
     } else {
-        w.mid_line = !w.at_start;
+        cut.mid_line = !cut.at_start;
     }
+}
+
+// Reads more after the bytes kept from keep on, and moves every place the
+// cut holds in the buffer with them. False when the input has ended.
+bool refill_after(std::size_t keep)
+{
+    assert(keep >= cut.text_start);
     input_take_to(keep);
     bool more = input_refill();
     std::size_t shift = keep - input_pos(); // 0 when nothing was moved
-    w.copy_from -= shift;
-    w.pending_start -= shift;
-    w.scan_at = input_pos();
-    w.pending = false; // found again when its pair is scanned again
+    cut.copy_from -= shift;
+    cut.pending_start -= shift;
+    cut.text_start = cut.text_start > shift ? cut.text_start - shift : 0;
+    cut.scan_at = input_pos();
+    cut.pending = false; // found again when its pair is scanned again
     return more;
+}
+
+// Reads on, keeping what may still matter (what_to_keep); what is let go
+// inside the section is copied out first. False when the input has ended.
+bool read_on()
+{
+    Kept kept = what_to_keep();
+    if (cut.copying) {
+        put_span(cut.copy_from, kept.from);
+        cut.copy_from = kept.from;
+    }
+    resume_after(kept);
+    return refill_after(kept.from);
 }
 
 // A UTF-8 byte-order mark (EF BB BF), as some writers put before a text,
 // at the start of what is read. Looked for after each read until three
-// bytes are in or one differs; the scan then begins after it. Its last
-// byte is made an LF in the buffer, so that a look back for where the
-// first line begins stops there, as at the end of a line before it; being
-// before the scan, it is not counted as a line end.
+// bytes are in or one differs; the drawing's first line, and the scan,
+// then begin after it.
 void pass_over_bom()
 {
     std::size_t n = input_end() - input_pos() < 3 ? input_end() - input_pos() : 3;
     if (std::memcmp(in_buf + input_pos(), "\xEF\xBB\xBF", n) != 0) {
-        w.bom_open = false;
+        cut.bom_open = false;
     } else if (n == 3) {
-        w.bom_open = false;
-        in_buf[input_pos() + 2] = '\n';
+        cut.bom_open = false;
         input_take_to(input_pos() + 3);
-        w.scan_at = input_pos();
+        cut.text_start = input_pos();
+        cut.scan_at = input_pos();
     }
 }
 
@@ -289,64 +309,70 @@ void pass_over_bom()
 // binary_walk, and its end said as an ASCII drawing's is.
 void binary(bool list)
 {
-    switch (binary_walk(list, w.want, w.want_n)) {
+    switch (binary_walk(list, cut.want, cut.want_n)) {
     case BinaryEnd::section_done:
     case BinaryEnd::failed:
         return;
     case BinaryEnd::ended_in_section:
-        report_line({"standard input ends inside the ", w.want, " section"});
+        report_line({"standard input ends inside the ", cut.want, " section"});
         mark_failure();
         return;
     case BinaryEnd::ended:
         if (!list) {
-            report_line({"no ", w.want, " section in standard input"});
+            report_line({"no ", cut.want, " section in standard input"});
             mark_failure();
         }
         return;
     }
 }
 
+// The input has ended before the section's end, or without the section.
+// A failure has been reported already; after one, only whole lines go
+// out.
+void end_of_input()
+{
+    if (cut.copying) {
+        std::size_t end = input_end();
+        if (run_status() != 0)
+            end = line_start(end, cut.copy_from);
+        put_span(cut.copy_from, end);
+        if (run_status() == 0) {
+            report_line({"standard input ends inside the ", cut.want, " section"});
+            mark_failure();
+        }
+    } else if (!cut.listing && run_status() == 0) {
+        report_line({"no ", cut.want, " section in standard input"});
+        mark_failure();
+    }
+}
+
 void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
 {
-    report_begin("dxfsection");
     output_begin(out_fd);
     fit_pipe(out_fd);
     input_begin(in_fd);
     input_take_binary();
-    w = Walk{};
-    w.input_fd = in_fd;
-    w.want = name;
-    w.want_n = n;
-    w.listing = list;
+    // What is written so far goes out before a read that may wait.
+    input_before_read([] { return output_before_read(input_may_wait); });
+    cut = Cut{};
+    cut.input_fd = in_fd;
+    cut.want = name;
+    cut.want_n = n;
+    cut.listing = list;
     for (;;) {
         if (input_binary()) {
             binary(list);
             return;
         }
-        if (w.bom_open)
+        if (cut.bom_open)
             pass_over_bom();
         scan();
-        if (w.done)
+        if (cut.done)
             return;
         if (!read_on())
             break;
     }
-    // The input has ended. A failure has been reported already; after one,
-    // only whole lines go out.
-    if (w.copying) {
-        std::size_t end = input_end();
-        if (run_status() != 0)
-            while (end > w.copy_from && in_buf[end - 1] != '\n')
-                end--;
-        put_span(w.copy_from, end);
-        if (run_status() == 0) {
-            report_line({"standard input ends inside the ", w.want, " section"});
-            mark_failure();
-        }
-    } else if (!w.listing && run_status() == 0) {
-        report_line({"no ", w.want, " section in standard input"});
-        mark_failure();
-    }
+    end_of_input();
 }
 
 } // namespace

@@ -21,10 +21,12 @@
 //     runs gives the same.
 
 #include "../tests/plain_convert.h"
+#include "block_reader.h"
 #include "group_code.h"
 #include "../tests/fixtures.h"
 #include "../tests/kernel_forms.h"
 #include "record_line.h"
+#include "report.h"
 #include "section_driver.h"
 
 #include <cerrno>
@@ -39,17 +41,25 @@
 
 namespace {
 
+// Whether the bytes begin with a binary drawing's title, which dxfints
+// refuses.
+bool is_binary(const std::uint8_t *data, std::size_t size)
+{
+    return size >= binary_title_size && may_be_binary_title(reinterpret_cast<const char *>(data), size);
+}
+
 // Converts size bytes; returns the output and where reading stopped.
 std::string convert(const std::uint8_t *data, std::size_t size, off_t *stopped_at)
 {
     int in = memfd_with(std::string(reinterpret_cast<const char *>(data), size));
     int out = memfd_create("dxfints-fuzz-out", MFD_CLOEXEC);
+    report_begin("dxfints");
     int status = convert_section(in, out);
     *stopped_at = lseek(in, 0, SEEK_CUR);
     std::string s = contents_of(out);
     // In-memory files do not fail: the one failure left is a binary
     // drawing, which writes nothing.
-    bool binary = size >= 22 && std::memcmp(data + 7, " Binary DXF\r\n\x1a", 15) == 0;
+    bool binary = is_binary(data, size);
     if (status != (binary ? 1 : 0) || (binary && !s.empty()))
         abort();
     close(in);
@@ -139,7 +149,8 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
                 form.has_ctrl_z128(wide) != base.has_ctrl_z128(wide))
                 abort();
             std::uint64_t later = lf & (lf - 1);
-            if (form.lowest_bit(lf) != base.lowest_bit(lf) || form.lowest_bit(later) != base.lowest_bit(later))
+            if (form.trailing_zeros(lf) != base.trailing_zeros(lf) ||
+                form.trailing_zeros(later) != base.trailing_zeros(later))
                 abort();
             std::uint64_t lf2, se2;
             form.keyword_bits(block, lf2, se2);
@@ -218,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     off_t stopped_at = 0;
     std::string out = convert(data, size, &stopped_at);
     check_record_lines(out);
-    bool binary = size >= 22 && std::memcmp(data + 7, " Binary DXF\r\n\x1a", 15) == 0;
+    bool binary = is_binary(data, size);
     if (!binary && out != plain_convert(std::string(reinterpret_cast<const char *>(data), size)))
         abort(); // the fast conversion and the plain reading differ
     check_kernels(data, size);

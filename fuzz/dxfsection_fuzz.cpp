@@ -52,8 +52,10 @@
 // are written as they are, and a byte 26 in one ends the ASCII input there.
 
 #include "binary_cut.h"   // value_type
-#include "block_reader.h" // block_size, what the program reads first; keep_max
+#include "block_reader.h" // block_size, what the program reads first; keep_max; the binary title
 #include "kernels.h"
+#include "lines.h"        // line_text_max
+#include "report.h"
 #include "section_cut.h"
 
 #include <algorithm>
@@ -74,8 +76,6 @@ namespace {
 
 // ---------------------------------------------------------------------
 // The rules, the slow way.
-
-constexpr std::size_t max_text = 4094;
 
 struct Line {
     std::size_t begin;
@@ -107,7 +107,7 @@ std::vector<Line> lines_of(const std::string &d)
 // code or a keyword.
 bool counts(const Line &l)
 {
-    return l.lf && l.text_n <= max_text;
+    return l.lf && l.text_n <= line_text_max;
 }
 
 bool is_code(const std::string &d, const Line &l, char code)
@@ -126,8 +126,7 @@ bool is_word(const std::string &d, const Line &l, const std::string &word)
 
 bool is_binary(const std::string &raw)
 {
-    static const char tail[] = " Binary DXF\r\n\x1a"; // and its NUL
-    return raw.size() >= 22 && std::memcmp(raw.data() + 7, tail, 15) == 0;
+    return raw.size() >= binary_title_size && may_be_binary_title(raw.data(), raw.size());
 }
 
 // What is read of raw: up to a byte 26.
@@ -358,7 +357,7 @@ Outcome expected_binary_cut(const std::string &raw, const std::string &name)
     Outcome r;
     const std::vector<BinaryPair> pairs = read_binary(raw).pairs;
     for (std::size_t i = 0; i < pairs.size(); i++) {
-        if (!opens_binary(pairs, i) || pairs[i + 1].value != name || name.size() > max_text)
+        if (!opens_binary(pairs, i) || pairs[i + 1].value != name || name.size() > line_text_max)
             continue;
         r.out = "999\ndxfsection " + name + "\n";
         for (std::size_t j = i; j < pairs.size(); j++) {
@@ -380,7 +379,7 @@ Outcome expected_binary_list(const std::string &raw)
     Outcome r;
     const BinaryReading reading = read_binary(raw);
     for (std::size_t i = 0; i < reading.pairs.size(); i++)
-        if (opens_binary(reading.pairs, i) && reading.pairs[i + 1].value.size() <= max_text)
+        if (opens_binary(reading.pairs, i) && reading.pairs[i + 1].value.size() <= line_text_max)
             r.out += reading.pairs[i + 1].value + "\n";
     r.status = reading.bad ? 1 : 0;
     return r;
@@ -481,6 +480,7 @@ Outcome run(const char *name)
     lseek(out_fd, 0, SEEK_SET);
     dup2(quiet_fd, 2);
     Outcome r;
+    report_begin("dxfsection");
     r.status = name ? cut_section(in_fd, out_fd, name) : list_sections(in_fd, out_fd);
     dup2(stderr_fd, 2);
     r.out = file_of(out_fd);
@@ -493,6 +493,7 @@ Outcome run_into_pipe(const char *name)
 {
     dup2(quiet_fd, 2);
     Outcome r;
+    report_begin("dxfsection");
     r.status = cut_section(in_fd, pipe_fds[1], name);
     dup2(stderr_fd, 2);
     char buf[65536];

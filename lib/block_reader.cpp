@@ -4,15 +4,17 @@
 #include "block_reader.h"
 
 #include "ctrl_z.h"
-#include "output.h"
+#include "kernel_reads.h"
 #include "pipes.h"
 #include "report.h"
 #include "system.h"
 
+#include <cassert>
 #include <cstring>
 
 alignas(64) char in_buf[keep_max + block_size + in_slack];
 static_assert(in_slack >= ctrl_z_over_read, "the search for byte 26 reads into the slack");
+static_assert(in_slack >= kernel_over_read, "the kernels read into the slack");
 
 namespace {
 
@@ -29,20 +31,12 @@ bool takes_binary;  // the program reads a binary drawing itself (input_take_bin
 bool binary;        // the input is a binary drawing that the program reads
 bool never_waits;   // a regular file or a block device, where a read does not wait for a writer
 file_offset buf_offset; // the file offset of in_buf[0] in a regular file, or -1
+bool (*before_read)();  // the program's hook (input_before_read), or none
 
-// A binary drawing begins with a title line of 18 characters that ends in
-// " Binary DXF", then CR, LF, byte 26 and NUL: bytes 7 to 21 are fixed,
-// and no ASCII drawing begins so.
-constexpr std::size_t binary_from = 7;
-constexpr std::size_t binary_size = 22;
-constexpr char binary_tail[] = " Binary DXF\r\n\x1a"; // and the NUL after it
-
-// The bytes read so far agree with the start of a binary drawing.
-bool may_be_binary()
-{
-    std::size_t n = filled < binary_size ? filled : binary_size;
-    return n <= binary_from || std::memcmp(in_buf + binary_from, binary_tail, n - binary_from) == 0;
-}
+// The fixed bytes of a binary drawing's title, from the 8th.
+constexpr std::size_t binary_fixed_from = 7;
+constexpr char binary_fixed[] = " Binary DXF\r\n\x1a"; // and the NUL after it
+static_assert(binary_fixed_from + sizeof binary_fixed == binary_title_size, "the fixed bytes end the title");
 
 // Ends the data at end: the slack after it is cleared, so that a search
 // for an LF that runs past the data finds none there.
@@ -50,6 +44,21 @@ void end_data_at(std::size_t end)
 {
     in_end = end;
     std::memset(in_buf + end, 0, in_slack);
+}
+
+// Moves the unconsumed input to the front of the buffer; the reads go on
+// after it. Returns its length.
+std::size_t move_kept_to_front()
+{
+    std::size_t keep = in_end - in_pos;
+    assert(keep <= keep_max);
+    std::memmove(in_buf, in_buf + in_pos, keep);
+    if (buf_offset >= 0)
+        buf_offset += static_cast<file_offset>(in_pos);
+    in_pos = 0;
+    filled = keep;
+    end_data_at(keep);
+    return keep;
 }
 
 // One read of up to n bytes after filled: the bytes read, 0 at the end
@@ -63,31 +72,11 @@ std::ptrdiff_t read_once(std::size_t n)
     return got;
 }
 
-} // namespace
-
-bool input_refill()
+// Reads up to the end of the block after the keep bytes kept. The first
+// read is followed by more while the bytes could still be a binary
+// drawing's title.
+void read_block(std::size_t keep)
 {
-    if (at_eof || stopped)
-        return false;
-    std::size_t keep = in_end - in_pos;
-    std::memmove(in_buf, in_buf + in_pos, keep);
-    if (buf_offset >= 0)
-        buf_offset += static_cast<file_offset>(in_pos);
-    in_pos = 0;
-    filled = keep;
-    end_data_at(keep);
-    // Whatever has been produced goes out before the read can wait, and
-    // once the output has failed there is nothing left to read for. A
-    // read waits only on a pipe, a socket or a terminal with nothing in
-    // it yet; elsewhere the output goes out as its buffer fills.
-    if (output_held() && !never_waits && !system_readable_now(in_fd))
-        output_flush();
-    if (output_failed()) {
-        input_stop();
-        return false;
-    }
-    // The first read is followed by more while the bytes could still be
-    // a binary drawing's first 22.
     do {
         std::ptrdiff_t got = read_once(keep + block_size - filled);
         if (got <= 0) {
@@ -95,27 +84,36 @@ bool input_refill()
             break;
         }
         filled += static_cast<std::size_t>(got);
-    } while (sniffing && filled < binary_size && may_be_binary());
-    if (sniffing && filled > 0) {
-        sniffing = false;
-        if (filled >= binary_size && may_be_binary()) {
-            if (!takes_binary) {
-                report_failure("standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)", 0);
-                input_stop();
-                in_pos = filled = 0;
-                end_data_at(0);
-                return false;
-            }
-            // Its bytes are values of every kind: byte 26 ends nothing.
-            binary = true;
-            ctrl_z_ends = false;
-        }
-    }
-    if (filled == keep)
+    } while (sniffing && filled < binary_title_size && may_be_binary_title(in_buf, filled));
+}
+
+// Looks at the first bytes read for a binary drawing's title. False when
+// the drawing is binary and the program does not read it: reported, and
+// the input stopped.
+bool sniff_binary()
+{
+    sniffing = false;
+    if (filled < binary_title_size || !may_be_binary_title(in_buf, filled))
+        return true;
+    if (!takes_binary) {
+        report_failure("standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)", 0);
+        input_stop();
+        in_pos = filled = 0;
+        end_data_at(0);
         return false;
-    // Only a byte 26 is looked for: the programs find their own lines.
-    // The search may read into the slack after the data, which the
-    // buffer has (in_slack).
+    }
+    // Its bytes are values of every kind: byte 26 ends nothing.
+    binary = true;
+    ctrl_z_ends = false;
+    return true;
+}
+
+// Ends the data at the first byte 26 among the bytes read after the keep
+// bytes kept, or at the end of what was read. Only a byte 26 is looked
+// for: the programs find their own lines. The search may read into the
+// slack after the data.
+void end_at_ctrl_z(std::size_t keep)
+{
     std::size_t z = ctrl_z_ends ? keep + find_ctrl_z(in_buf + keep, filled - keep) : filled;
     if (z < filled) {
         end_data_at(z);
@@ -123,7 +121,43 @@ bool input_refill()
     } else {
         end_data_at(filled);
     }
+}
+
+} // namespace
+
+bool may_be_binary_title(const char *p, std::size_t n)
+{
+    if (n > binary_title_size)
+        n = binary_title_size;
+    return n <= binary_fixed_from || std::memcmp(p + binary_fixed_from, binary_fixed, n - binary_fixed_from) == 0;
+}
+
+bool input_refill()
+{
+    if (at_eof || stopped)
+        return false;
+    std::size_t keep = move_kept_to_front();
+    if (before_read != nullptr && !before_read()) {
+        input_stop();
+        return false;
+    }
+    read_block(keep);
+    if (sniffing && filled > 0 && !sniff_binary())
+        return false;
+    if (filled == keep)
+        return false;
+    end_at_ctrl_z(keep);
     return true;
+}
+
+bool input_may_wait()
+{
+    return !never_waits && !system_readable_now(in_fd);
+}
+
+void input_before_read(bool (*hook)())
+{
+    before_read = hook;
 }
 
 void input_begin(int fd)
@@ -139,6 +173,7 @@ void input_begin(int fd)
     at_eof = stopped = false;
     sniffing = true;
     takes_binary = binary = false;
+    before_read = nullptr;
 }
 
 void input_take_binary()

@@ -2,7 +2,7 @@
 
 bool is_code_text(const char *text, std::size_t n, char code)
 {
-    if (n > max_text)
+    if (n > line_text_max)
         return false;
     std::size_t i = 0;
     while (i < n && is_pad(text[i]))

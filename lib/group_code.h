@@ -6,15 +6,22 @@
 // is_code_zero_text).
 #pragma once
 
+#include "lines.h"
 #include "words.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+// A blank or a tab, which may pad a group code on either side.
 inline bool is_pad(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+inline bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // On a line as a program holds it: NUL-terminated, its line end an LF
@@ -57,9 +64,8 @@ inline bool is_endsec(const char *line)
 }
 
 // On a line's text as the input has it, n bytes with its line end (LF or
-// CR LF) taken off. A line longer than max_text characters is read as a
-// cut line, without its LF, and so is never one of these.
-constexpr std::size_t max_text = 4094;
+// CR LF) taken off. A line longer than line_text_max characters is read
+// as a cut line, without its LF, and so is never one of these.
 
 // True if the text is the one-digit group code code, padded or bare.
 bool is_code_text(const char *text, std::size_t n, char code);
@@ -68,5 +74,5 @@ bool is_code_text(const char *text, std::size_t n, char code);
 // trimmed.
 inline bool is_word_text(const char *text, std::size_t n, const char *word, std::size_t word_n)
 {
-    return n == word_n && n <= max_text && std::memcmp(text, word, n) == 0;
+    return n == word_n && n <= line_text_max && std::memcmp(text, word, n) == 0;
 }

@@ -19,6 +19,8 @@
 #pragma once
 
 #include "group_code.h"
+#include "kernel_reads.h"
+#include "lines.h"
 #include "words.h"
 
 #include <cstddef>
@@ -29,25 +31,22 @@
 #define DXFINTS_PORTABLE_KERNELS 0
 #endif
 
-// What the forms share: tables, and the byte tests they are built of.
+// What the forms share: the tables they load, and the byte tests they are
+// built of.
 namespace kernel_data {
 
-// The bits of the first n bytes, for n from 0 to 32: a load where a shift
-// of a variable count would take three instructions.
-struct FirstBits {
+// low_masks.of[n]: the mask of the n lowest bits, for n from 0 to 32, as
+// a mask of a line's first n bytes in a word of one bit a byte. A load,
+// where a shift by a variable count would take three instructions.
+struct LowMasks {
     std::uint32_t of[33];
-    constexpr FirstBits() : of{}
+    constexpr LowMasks() : of{}
     {
         for (unsigned n = 0; n <= 32; n++)
             of[n] = n == 32 ? ~0u : (1u << n) - 1;
     }
 };
-inline constexpr FirstBits first_bits{};
-
-inline bool is_digit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+inline constexpr LowMasks low_masks{};
 
 // The letter of an exponent, in either case.
 inline bool is_letter_e(char c)
@@ -105,8 +104,10 @@ inline unsigned prefix_kind(const char *text)
                         [prefixes.byte_class[static_cast<unsigned char>(text[1])]];
 }
 
-// put_plain_value's store: the first 8 bytes of the line, or "0" when it is
-// text (is_text 1, end 0), without a branch; the end of what counts.
+// Writes at p what put_plain_value writes for a value it takes: the
+// line's first 8 bytes when it is a number, or "0" when it is text
+// (is_text 1, end 0), chosen without a branch. Returns the end of what
+// counts: end bytes of sign and digits for a number, 1 for text.
 inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is_text)
 {
     std::uint64_t w = load_le64(text);
@@ -122,10 +123,11 @@ inline constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648
 inline constexpr unsigned char exponent_answer_sizes[3] = {1, 10, 11};
 
 // What put_plain_exponent makes of a value line once a form has found the
-// decimal digits among its first 32 bytes (bit i for text[i]) and the
-// place at of its first "e" or "E", before the line's end (so at < 32,
-// and 37 bytes readable): the answer written at p and its end, or
-// nullptr for a number whose exponent does not plainly give 0 or a clamp.
+// decimal digits among its first value_read bytes (a mask, bit i for
+// text[i]) and the index at of its first "e" or "E", before the line's
+// end (so at < value_read, and exponent_read bytes readable). Writes the
+// answer at p and returns its end, or returns nullptr for a number whose
+// exponent does not plainly give 0 or a clamp.
 inline char *put_exponent_answer(char *p, const char *text, std::uint32_t digit, unsigned at)
 {
     unsigned negative = text[0] == '-';
@@ -153,8 +155,8 @@ inline char *put_exponent_answer(char *p, const char *text, std::uint32_t digit,
     return p + exponent_answer_sizes[answer];
 }
 
-// For a line of n characters: which bytes of the input to keep, and the LF
-// and NUL that end it.
+// For a line of n characters, its LF counted (short_line): a mask of the
+// bytes of the input to keep, and the LF and the NUL that end it.
 struct ShortLineMasks {
     alignas(16) unsigned char keep[16][16];
     alignas(16) unsigned char lf[16][16];
@@ -173,20 +175,24 @@ inline constexpr ShortLineMasks short_line_masks{};
 
 // The kernels, as each form has them:
 //
-// lf_bits(p): the bytes of the 16 at p that are an LF, bit i for p[i].
+// lf_bits(p): a mask of the bytes of the 16 at p that are an LF, bit i
+//   for p[i].
 //
 // lf_bits64(p): the same for the 64 at p.
 //
-// ctrl_z_bits64(p): the bytes of the 64 at p that are byte 26 (Ctrl-Z,
-//   which ends the text of a drawing where one comes), bit i for p[i].
+// ctrl_z_bits64(p): a mask of the bytes of the 64 at p that are byte 26
+//   (Ctrl-Z, which ends the text of a drawing where one comes), bit i for
+//   p[i].
 //
 // has_ctrl_z128(p): whether any of the 128 bytes at p is byte 26: the
 //   search's test of the blocks that hold none, most of them.
 //
-// lowest_bit(x): the place of the lowest bit of x, 64 if none.
+// trailing_zeros(x): the count of trailing zero bits of x, which is the
+//   bit index of its lowest set bit; 64 when x is 0.
 //
-// keyword_bits(p, lf, se): the bytes of the 64 at p that are an LF, and
-//   those that are an S or an E, the first letters of SECTION and ENDSEC.
+// keyword_bits(p, lf, se): masks of the bytes of the 64 at p that are an
+//   LF, and of those that are an S or an E, the first letters of SECTION
+//   and ENDSEC.
 //
 // may_begin_keyword(p, starting, lines): the cut's quick test of the 64
 //   bytes at p, starting true when p[0] begins a line. True when a line
@@ -196,17 +202,18 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   numbers and group codes (digits, blanks, tabs, signs, points, CR,
 //   LF); either for the rest, as the form finds cheapest. lines gets a
 //   word with an odd number of bits set when the LFs among the 64 are
-//   odd in number, and bit 63 set when p[63] is an LF (the LF bits do).
-//   65 bytes may be read.
+//   odd in number, and bit 63 set when p[63] is an LF (the LF mask does).
+//   keyword_read bytes may be read.
 //
 // short_line(dst, src, n): writes at dst the line of n characters at src
-//   (1 <= n <= 15), its last character replaced by an LF (which stands in
-//   for a CR LF where there was one), and a NUL. 16 bytes of src may be
-//   read, and 16 of dst written: the bytes after the NUL are left as the
-//   form makes them.
+//   (1 <= n < short_line_read), its last character replaced by an LF
+//   (which stands in for a CR LF where there was one), and a NUL.
+//   short_line_read bytes of src may be read, and as many of dst
+//   written: the bytes after the NUL are left as the form makes them.
 //
 // On a group-code line in the read buffer, n characters without the LF
-// (n < 16), a CR before the LF still among them, 16 bytes readable:
+// (n < code_read), a CR before the LF still among them, and code_read
+// bytes readable:
 // may_be_code_zero_text(text, n): false when the line holds a digit other
 //   than "0", so that it cannot be group code 0. Most group-code lines
 //   are ruled out by it; the record loop makes the full test only on the
@@ -215,10 +222,11 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   is_code_zero reads it.
 //
 // On a value line in the read buffer, n characters without the LF
-// (n < 32), a CR before the LF still among them, and 32 bytes readable
-// (37 for put_plain_exponent), each writes at p the decimal form of
-// value_to_int of the line and returns its end, or returns nullptr for a
-// line it does not take; up to 11 bytes may be stored from p either way:
+// (n < value_read), a CR before the LF still among them, and value_read
+// bytes readable (exponent_read for put_plain_exponent), each writes at p
+// the decimal form of value_to_int of the line and returns its end, or
+// returns nullptr for a line it does not take; up to 11 bytes may be
+// stored from p either way:
 // put_plain_value(p, text, n): text (a letter first, an empty line, a
 //   NUL), which is 0, and an optional "-" with one to eight digits and no
 //   "e" or "E" in the line. What follows the digits cannot change the

@@ -1,6 +1,5 @@
-// Output collects in one fixed buffer and goes out in large writes. The
-// reader empties it whenever it is about to wait, so that what a slow
-// producer's input gives comes out as it arrives.
+// Output collects in one fixed buffer and goes out in large writes, and
+// whenever the program's reader is about to wait (output_before_read).
 
 #include "output.h"
 
@@ -102,9 +101,11 @@ void output_put(const char *text, std::size_t n)
     out_len += n;
 }
 
-bool output_held()
+bool output_before_read(bool (*may_wait)())
 {
-    return out_len > 0;
+    if (out_len > 0 && may_wait())
+        output_flush();
+    return !out_failed;
 }
 
 namespace {

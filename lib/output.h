@@ -27,8 +27,12 @@ void output_commit(char *room_end);
 constexpr std::size_t splice_min = 16 * 1024;
 void output_put_from(const char *text, std::size_t n, int fd, file_offset offset);
 
-// True while the buffer holds output not yet written.
-bool output_held();
+// The hook a program gives its reader (input_before_read): writes out
+// what the buffer holds when may_wait() says that the next read may wait
+// for a writer, so that what a slow producer's input gives comes out as
+// it arrives; elsewhere the output goes out as its buffer fills. False
+// once the output has failed: there is nothing left to read for.
+bool output_before_read(bool (*may_wait)());
 
 // Writes everything buffered. After a failure further output is dropped.
 void output_flush();

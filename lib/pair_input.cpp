@@ -1,24 +1,24 @@
 // Pair input. The block reader keeps a line that has no LF yet at the
-// front of its buffer across a read, so a line of up to 4095 characters is
-// always whole in the buffer when it is taken. After each read the LFs of
-// the buffer are mapped, a bit a byte (lf_map), so that the record loop
-// finds its pairs' line ends by a load rather than a search; the lines
-// read here one at a time, at the start of a section and where a
-// record's pairs are not in place, find theirs by memchr.
+// front of its buffer across a read, so a line of up to line_chars_max
+// characters is always whole in the buffer when it is taken. After each
+// read the LFs of the buffer are mapped, a bit a byte (lf_map), so that
+// the record loop finds its pairs' line ends by a load rather than a
+// search; the lines read here one at a time, at the start of a section
+// and where a record's pairs are not in place, find theirs by memchr.
 
 #include "pair_input.h"
+
+#include "kernels.h"
 
 #include <cstdint>
 #include <cstring>
 
-char code_line[line_size];
-char value_line[line_size];
+char code_line[line_buffer_size];
+char value_line[line_buffer_size];
 
 std::uint64_t lf_map[lf_map_size];
 
 namespace {
-
-constexpr std::size_t max_line = line_size - 1;
 
 // The map's loop, once for each form.
 #define DXF_LOOP_FILE "map_lines.inc"
@@ -50,16 +50,6 @@ inline std::size_t next_lf(std::size_t from)
     return lf == nullptr ? no_lf : static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf);
 }
 
-// Where the line that ends at the LF at in_buf[lf] begins: past the LF
-// before it, or at the start of the buffer, where the kept bytes begin
-// with a line.
-inline std::size_t line_start(std::size_t lf)
-{
-    while (lf != 0 && in_buf[lf - 1] != '\n')
-        lf--;
-    return lf;
-}
-
 // Copies n bytes of input from the buffer and terminates them.
 inline void take(char *buffer, std::size_t n)
 {
@@ -86,20 +76,19 @@ bool drop_rest()
 
 void take_line(char *buffer, std::size_t from, std::size_t lf)
 {
-    std::size_t n = lf + 1 - from;
-    bool crlf = n >= 2 && in_buf[lf - 1] == '\r';
-    n -= crlf;
-    if (n <= 15) {
+    // The line's characters, its LF counted and the CR of a CR LF not.
+    std::size_t n = without_cr(in_buf + from, lf - from) + 1;
+    if (n < short_line_read) {
         baseline::short_line(buffer, in_buf + from, n);
-    } else if (n <= max_line) {
+    } else if (n <= line_chars_max) {
         std::memcpy(buffer, in_buf + from, n - 1);
         buffer[n - 1] = '\n';
         buffer[n] = '\0';
     } else {
-        // Longer than a buffer: its first 4095 characters stand for it,
-        // and the rest is dropped with it.
-        std::memcpy(buffer, in_buf + from, max_line);
-        buffer[max_line] = '\0';
+        // Longer than a buffer: its first line_chars_max characters stand
+        // for it, and the rest is dropped with it.
+        std::memcpy(buffer, in_buf + from, line_chars_max);
+        buffer[line_chars_max] = '\0';
     }
 }
 
@@ -116,10 +105,11 @@ bool read_line(char *buffer)
             input_take_to(lf + 1);
             return true;
         }
-        // No LF in what is buffered. 4096 bytes without one make a line
-        // too long for any buffer, even if a CR LF follows.
-        if (input_end() - input_pos() > max_line) {
-            take(buffer, max_line);
+        // No LF in what is buffered. More than line_chars_max bytes
+        // without one make a line too long for any buffer, even if a CR
+        // LF follows.
+        if (input_end() - input_pos() > line_chars_max) {
+            take(buffer, line_chars_max);
             input_take_to(input_end());
             skip_rest = true;
             return true;
@@ -139,13 +129,13 @@ bool read_pair()
     return read_line(code_line) && read_line(value_line);
 }
 
-// A pair taken in place has lines of under 64 characters, so that the
-// search back for its start is short.
+// A pair taken in place has lines of fewer than value_read characters, so
+// that the look back for their starts is short.
 void hold_pair_before(std::size_t end)
 {
-    std::size_t value_from = line_start(end - 1);
+    std::size_t value_from = line_start(end - 1, 0);
     std::size_t code_lf = value_from - 1;
-    take_line(code_line, line_start(code_lf), code_lf);
+    take_line(code_line, line_start(code_lf, 0), code_lf);
     take_line(value_line, value_from, end - 1);
 }
 

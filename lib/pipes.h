@@ -8,13 +8,8 @@
 // What a pipe is grown to, where the kernel allows it (Linux; an
 // unprivileged user may have up to /proc/sys/fs/pipe-max-size, 1 MiB by
 // default). The pipe's pages are the kernel's memory, not the program's.
-// dxfsection < whole.dxf | dxfints on 1 GiB, beside dxfints alone on its
-// entities, medians of 5 in turn (2026-12-20, 15 cores, a shared host;
-// bench/constant pipe_size '64 * 1024' '256 * 1024' '1024 * 1024'):
-//
-//   64 KiB (the kernel's own)   2.965 s   dxfints alone 1.151 s
-//   256 KiB                     1.758 s                 1.145 s
-//   1 MiB                       1.402 s                 1.235 s
+// 1 MiB, measured against the kernel's 64 KiB and 256 KiB (bench/constant
+// pipe_size '64 * 1024' '256 * 1024' '1024 * 1024').
 constexpr int pipe_size = 1024 * 1024;
 
 // When fd is a pipe smaller than pipe_size, asks the kernel to grow it,

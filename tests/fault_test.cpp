@@ -7,7 +7,10 @@
 // Under an emulator the shim is the target's, preloaded into the emulated
 // program by the emulator's -E (program.h), not into the emulator.
 
+#include "block_reader.h"
+#include "pipes.h"
 #include "program.h"
+#include "same_bytes.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -21,7 +24,11 @@ struct Input {
     std::string name, text;
 };
 
-std::vector<Input> inputs()
+// The inputs the faults are tried on: two made here, and three drawings
+// of the corpus beside the repository. A drawing that is not there is
+// named in *missing, which the test reports as skipped after trying the
+// rest.
+std::vector<Input> inputs(std::string *missing)
 {
     std::vector<Input> in;
     std::string many = lead;
@@ -33,11 +40,22 @@ std::vector<Input> inputs()
     in.push_back({"CR LF and a long line", crlf});
     for (const char *name : {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf",
                              "corpus/librecad-elk37.whole.dxf"}) {
-        std::string text = file_text(std::string(DXFINTS_SHARED_DIR) + "/" + name);
+        std::string path = std::string(DXFINTS_SHARED_DIR) + "/" + name;
+        std::string text = file_text(path);
         if (!text.empty())
             in.push_back({name, text});
+        else
+            *missing += (missing->empty() ? "" : ", ") + path;
     }
     return in;
+}
+
+// Reports a test that tried only some of the inputs as skipped, naming
+// the drawings that were not there; a failure before it still fails.
+void skip_when_missing(const std::string &missing)
+{
+    if (!missing.empty())
+        GTEST_SKIP() << "not there, so not tried: " << missing;
 }
 
 struct Faulty {
@@ -128,77 +146,84 @@ protected:
             return {Out::file, Out::pipe, Out::pipe_without_splice, Out::pipe_file_shrunk};
         return {Out::file};
     }
+
+    // check(input, want, read_to, to) on each input and each output:
+    // want is the output of a run without faults, read_to where that run
+    // stopped reading. A test that could not try every input is then
+    // reported as skipped.
+    template <class Check>
+    void each_input(Check check) const
+    {
+        std::string missing;
+        for (const Input &input : inputs(&missing)) {
+            off_t read_to = 0;
+            std::string want = clean_output(GetParam(), input.text, &read_to);
+            for (Out to : outs())
+                check(input, want, read_to, to);
+        }
+        skip_when_missing(missing);
+    }
 };
 
 TEST_P(Faults, SlowAndInterruptedIoChangesNothing)
 {
-    for (const Input &input : inputs()) {
-        std::string want = clean_output(GetParam(), input.text);
-        for (Out to : outs()) {
-            for (const char *fault : {"one-byte", "short", "eintr", "eagain"}) {
-                if (std::string(fault) == "one-byte" && input.text.size() > 100000)
-                    continue; // a byte a call: the small inputs show it well enough
-                Faulty f = run_with_fault(GetParam(), input.text, fault, to);
-                std::string where = std::string(fault) + " on " + input.name + ", " + out_name(to);
-                EXPECT_TRUE(f.out == want) << where;
-                EXPECT_EQ(f.outcome.status, 0) << where;
-                EXPECT_EQ(f.outcome.err, "") << where;
-                EXPECT_GT(f.reads, 0u) << where << ": the shim saw no reads";
-                EXPECT_GT(f.writes + f.splices, 0u) << where << ": the shim saw no writes";
-                // A section of some size, read in blocks, is tried by
-                // splice into a pipe; one refusal, or one splice that
-                // finds the file ended, turns splice off for the rest of
-                // the run, and the bytes read are written instead.
-                bool blocks = std::string(fault) == "eintr" || std::string(fault) == "eagain";
-                unsigned long least = to != Out::file && blocks && want.size() > 100000 ? 1 : 0;
-                unsigned long most = to == Out::file ? 0 : to == Out::pipe ? ~0ul : 1;
-                EXPECT_GE(f.splices, least) << where;
-                EXPECT_LE(f.splices, most) << where;
-            }
+    each_input([&](const Input &input, const std::string &want, off_t, Out to) {
+        for (const char *fault : {"one-byte", "short", "eintr", "eagain"}) {
+            if (std::string(fault) == "one-byte" && input.text.size() > 100000)
+                continue; // a byte a call: the small inputs show it well enough
+            Faulty f = run_with_fault(GetParam(), input.text, fault, to);
+            std::string where = std::string(fault) + " on " + input.name + ", " + out_name(to);
+            EXPECT_TRUE(same_bytes(f.out, want)) << where;
+            EXPECT_EQ(f.outcome.status, 0) << where;
+            EXPECT_EQ(f.outcome.err, "") << where;
+            EXPECT_GT(f.reads, 0u) << where << ": the shim saw no reads";
+            EXPECT_GT(f.writes + f.splices, 0u) << where << ": the shim saw no writes";
+            // A section of some size, read in blocks, is tried by splice
+            // into a pipe; one refusal, or one splice that finds the file
+            // ended, turns splice off for the rest of the run, and the
+            // bytes read are written instead.
+            bool blocks = std::string(fault) == "eintr" || std::string(fault) == "eagain";
+            unsigned long least = to != Out::file && blocks && want.size() > 100000 ? 1 : 0;
+            unsigned long most = to == Out::file ? 0 : to == Out::pipe ? ~0ul : 1;
+            EXPECT_GE(f.splices, least) << where;
+            EXPECT_LE(f.splices, most) << where;
         }
-    }
+    });
 }
 
 TEST_P(Faults, AReadErrorStopsWithWholeLinesOnly)
 {
-    for (const Input &input : inputs()) {
-        off_t read_to = 0;
-        std::string want = clean_output(GetParam(), input.text, &read_to);
-        for (Out to : outs()) {
-            for (std::size_t after : {std::size_t{0}, std::size_t{100}, std::size_t{5000}, input.text.size() / 2}) {
-                if (static_cast<off_t>(after) >= read_to)
-                    continue; // the run is over before the failure comes
-                Faulty f = run_with_fault(GetParam(), input.text, "eio:" + std::to_string(after), to);
-                std::string where = input.name + ", EIO after " + std::to_string(after) + " bytes, " + out_name(to);
-                EXPECT_EQ(f.outcome.status, 1) << where;
-                EXPECT_EQ(f.outcome.err, message("cannot read standard input: Input/output error")) << where;
-                EXPECT_EQ(want.compare(0, f.out.size(), f.out), 0) << where << ": not a prefix";
-                EXPECT_TRUE(f.out.empty() || f.out.back() == '\n') << where << ": a line cut short";
-                EXPECT_GT(f.reads, 0u) << where;
-            }
+    each_input([&](const Input &input, const std::string &want, off_t read_to, Out to) {
+        for (std::size_t after : {std::size_t{0}, std::size_t{100}, std::size_t{5000}, input.text.size() / 2}) {
+            if (static_cast<off_t>(after) >= read_to)
+                continue; // the run is over before the failure comes
+            Faulty f = run_with_fault(GetParam(), input.text, "eio:" + std::to_string(after), to);
+            std::string where = input.name + ", EIO after " + std::to_string(after) + " bytes, " + out_name(to);
+            EXPECT_EQ(f.outcome.status, 1) << where;
+            EXPECT_EQ(f.outcome.err, message("cannot read standard input: Input/output error")) << where;
+            EXPECT_TRUE(same_bytes(f.out, want.substr(0, f.out.size()))) << where << ": not a prefix";
+            EXPECT_TRUE(f.out.empty() || f.out.back() == '\n') << where << ": a line cut short";
+            EXPECT_GT(f.reads, 0u) << where;
         }
-    }
+    });
 }
 
 TEST_P(Faults, AWriteErrorStopsWithAPrefix)
 {
-    for (const Input &input : inputs()) {
-        std::string want = clean_output(GetParam(), input.text);
-        for (Out to : outs()) {
-            for (std::size_t after : {std::size_t{0}, std::size_t{7}, want.size() / 2, want.size()}) {
-                Faulty f = run_with_fault(GetParam(), input.text, "enospc:" + std::to_string(after), to);
-                std::string where = input.name + ", ENOSPC after " + std::to_string(after) + " bytes, " + out_name(to);
-                EXPECT_EQ(f.out, want.substr(0, after)) << where;
-                if (after < want.size()) {
-                    EXPECT_EQ(f.outcome.status, 1) << where;
-                    EXPECT_EQ(f.outcome.err, message("cannot write standard output: No space left on device")) << where;
-                } else {
-                    EXPECT_EQ(f.outcome.status, 0) << where;
-                }
-                EXPECT_GT(f.writes + f.splices, 0u) << where;
+    each_input([&](const Input &input, const std::string &want, off_t, Out to) {
+        for (std::size_t after : {std::size_t{0}, std::size_t{7}, want.size() / 2, want.size()}) {
+            Faulty f = run_with_fault(GetParam(), input.text, "enospc:" + std::to_string(after), to);
+            std::string where = input.name + ", ENOSPC after " + std::to_string(after) + " bytes, " + out_name(to);
+            EXPECT_TRUE(same_bytes(f.out, want.substr(0, after))) << where;
+            if (after < want.size()) {
+                EXPECT_EQ(f.outcome.status, 1) << where;
+                EXPECT_EQ(f.outcome.err, message("cannot write standard output: No space left on device")) << where;
+            } else {
+                EXPECT_EQ(f.outcome.status, 0) << where;
             }
+            EXPECT_GT(f.writes + f.splices, 0u) << where;
         }
-    }
+    });
 }
 
 // A write that moves nothing without an error, and an error that comes
@@ -208,38 +233,37 @@ TEST_P(Faults, AWriteErrorStopsWithAPrefix)
 // a run takes.
 TEST_P(Faults, AWriteOfNothingAndAFailedCloseAreFailures)
 {
-    for (const Input &input : inputs()) {
-        std::string want = clean_output(GetParam(), input.text);
-        for (Out to : outs()) {
-            std::string where = input.name + ", " + out_name(to);
-            Faulty z = run_with_fault(GetParam(), input.text, "zero", to);
-            EXPECT_EQ(z.outcome.status, 1) << where;
-            EXPECT_EQ(z.outcome.err, message("cannot write standard output: No space left on device")) << where;
-            EXPECT_EQ(z.out, "") << where;
-            Faulty c = run_with_fault(GetParam(), input.text, "close-eio", to);
-            EXPECT_EQ(c.outcome.status, 1) << where;
-            EXPECT_EQ(c.outcome.err, message("cannot write standard output: Input/output error")) << where;
-            EXPECT_TRUE(c.out == want) << where;
-        }
-    }
+    each_input([&](const Input &input, const std::string &want, off_t, Out to) {
+        std::string where = input.name + ", " + out_name(to);
+        Faulty z = run_with_fault(GetParam(), input.text, "zero", to);
+        EXPECT_EQ(z.outcome.status, 1) << where;
+        EXPECT_EQ(z.outcome.err, message("cannot write standard output: No space left on device")) << where;
+        EXPECT_EQ(z.out, "") << where;
+        Faulty c = run_with_fault(GetParam(), input.text, "close-eio", to);
+        EXPECT_EQ(c.outcome.status, 1) << where;
+        EXPECT_EQ(c.outcome.err, message("cannot write standard output: Input/output error")) << where;
+        EXPECT_TRUE(same_bytes(c.out, want)) << where;
+    });
 }
 
 // From a file, whose reads never wait, the output goes out as its buffer
-// fills, not before every read: a write for each 128 KiB written (dxfints)
-// or for each block read (dxfsection, whose spans go out as they are),
-// and one each for the start and the end.
+// fills, not before every read: a write for each buffer of 128 KiB
+// written (dxfints) or for each block read (dxfsection, whose spans go
+// out as they are), and one each for the start and the end.
 TEST_P(Faults, WritesInFullBuffersFromAFile)
 {
+    // The writer's buffer, which lib/output.cpp keeps to itself.
+    constexpr std::size_t output_buffer = 128 * 1024;
     std::string input = lead;
     for (int i = 0; i < 100000; i++)
         input += a_record;
     input += "0\nENDSEC\n";
     Faulty f = run_with_fault(GetParam(), input, "count");
     std::string want = clean_output(GetParam(), input);
-    EXPECT_TRUE(f.out == want);
+    EXPECT_TRUE(same_bytes(f.out, want));
     EXPECT_EQ(f.outcome.status, 0);
-    EXPECT_GE(f.reads, input.size() / (128 * 1024));
-    EXPECT_LE(f.writes, (cuts() ? f.reads : want.size() / (128 * 1024)) + 2) << "reads " << f.reads;
+    EXPECT_GE(f.reads, input.size() / block_size);
+    EXPECT_LE(f.writes, (cuts() ? f.reads : want.size() / output_buffer) + 2) << "reads " << f.reads;
 }
 
 // A pipe on either side is grown to fit the block, with what it already
@@ -253,10 +277,10 @@ TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
         input += a_record;
     input += "0\nENDSEC\n";
     std::string want = clean_output(GetParam(), input);
-    // Whether this kernel lets this user have a pipe of 1 MiB at all.
+    // Whether this kernel lets this user have a pipe of pipe_size at all.
     int probe[2];
     ASSERT_EQ(pipe2(probe, O_CLOEXEC), 0);
-    bool may_grow = fcntl(probe[0], F_SETPIPE_SZ, 1024 * 1024) >= 0;
+    bool may_grow = fcntl(probe[0], F_SETPIPE_SZ, pipe_size) >= 0;
     close(probe[0]);
     close(probe[1]);
     for (bool refuse : {false, true}) {
@@ -281,19 +305,19 @@ TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
         feeder.join();
         close(in[0]);
         std::string where = refuse ? "refused" : "allowed";
-        EXPECT_TRUE(out == want) << where;
+        EXPECT_TRUE(same_bytes(out, want)) << where;
         EXPECT_EQ(r.status, 0) << where;
         EXPECT_EQ(r.err, "") << where;
         if (refuse || !may_grow) {
             EXPECT_EQ(in_size, small) << where;
             EXPECT_EQ(out_size, small) << where;
         } else {
-            EXPECT_EQ(in_size, 1024 * 1024) << where;
-            EXPECT_EQ(out_size, 1024 * 1024) << where;
+            EXPECT_EQ(in_size, pipe_size) << where;
+            EXPECT_EQ(out_size, pipe_size) << where;
         }
     }
     if (!may_grow)
-        GTEST_SKIP() << "this kernel refuses a pipe of 1 MiB here: only the refusal was tried";
+        GTEST_SKIP() << "this kernel refuses a pipe of " << pipe_size << " bytes here: only the refusal was tried";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, both_programs, program_name);
@@ -304,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, Faults, both_programs, program_name);
 // drawing is written 2.25 GiB into 2.5 GiB.
 TEST(PastTwoGibibytes, TheCutSplicesFromTheFile)
 {
-    const Input input = inputs()[0];
+    std::string missing;
+    const Input input = inputs(&missing)[0];
     off_t read_to = 0;
     const std::string want = clean_output(dxfsection_program, input.text, &read_to);
     const off_t at = off_t{9} << 28;
@@ -315,7 +340,7 @@ TEST(PastTwoGibibytes, TheCutSplicesFromTheFile)
     Faulty f = run_with_fault(dxfsection_program, input.text, "count", Out::pipe, in);
     EXPECT_EQ(f.outcome.status, 0);
     EXPECT_EQ(f.outcome.err, "");
-    EXPECT_TRUE(f.out == want);
+    EXPECT_TRUE(same_bytes(f.out, want));
     EXPECT_GE(f.splices, 1u) << "the section went out without a splice";
     EXPECT_EQ(lseek(in, 0, SEEK_CUR), at + read_to);
     close(in);

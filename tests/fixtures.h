@@ -119,16 +119,37 @@ struct Applied {
     long long offset = -1;
 };
 
+// Begins a run's messages and status, as each program's main does
+// (lib/report.h); declared here, since the process tests include this
+// file without the library.
+void report_begin(const char *program);
+
 template <class Function>
 Applied apply_to(Function function, const std::string &input)
 {
     int in = memfd_with(input);
     int out = memfd_with("");
     Applied a;
+    report_begin("test");
     a.status = function(in, out);
     a.offset = lseek(in, 0, SEEK_CUR);
     a.out = contents_of(out);
     close(in);
     close(out);
+    return a;
+}
+
+// apply_to with what the function writes on standard error sent to a
+// file of its own and dropped, out of the test's report.
+template <class Function>
+Applied apply_quietly(Function function, const std::string &input)
+{
+    int saved = dup(2);
+    int err = memfd_with("");
+    dup2(err, 2);
+    Applied a = apply_to(function, input);
+    dup2(saved, 2);
+    close(saved);
+    close(err);
     return a;
 }

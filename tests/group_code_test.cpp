@@ -1,4 +1,5 @@
 #include "group_code.h"
+#include "lines.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 // bytes after the NUL are left from a longer line before).
 TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
 {
-    static char buffer[4096];
+    static char buffer[line_buffer_size];
     auto in_buffer = [](const char *line, std::size_t n) {
         std::memset(buffer, '0', 64);
         std::memcpy(buffer, line, n + 1);
@@ -42,13 +43,13 @@ TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
 // however it begins.
 TEST(IsCodeText, TakesNoLineTooLongToBeReadWhole)
 {
-    std::string pad(max_text - 1, ' ');
-    EXPECT_TRUE(is_code_text((pad + "2").data(), max_text, '2'));
-    EXPECT_FALSE(is_code_text((pad + " 2").data(), max_text + 1, '2'));
+    std::string pad(line_text_max - 1, ' ');
+    EXPECT_TRUE(is_code_text((pad + "2").data(), line_text_max, '2'));
+    EXPECT_FALSE(is_code_text((pad + " 2").data(), line_text_max + 1, '2'));
     EXPECT_FALSE(is_code_text(" 2\n", 2, '0'));
-    std::string name(max_text + 1, 'N');
-    EXPECT_TRUE(is_word_text(name.data(), max_text, name.data(), max_text));
-    EXPECT_FALSE(is_word_text(name.data(), max_text + 1, name.data(), max_text + 1));
+    std::string name(line_text_max + 1, 'N');
+    EXPECT_TRUE(is_word_text(name.data(), line_text_max, name.data(), line_text_max));
+    EXPECT_FALSE(is_word_text(name.data(), line_text_max + 1, name.data(), line_text_max + 1));
     EXPECT_FALSE(is_word_text("ENDSECX", 7, "ENDSEC", 6));
 }
 

@@ -3,6 +3,7 @@
 // holds for each.
 
 #include "program.h"
+#include "same_bytes.h"
 
 #include <chrono>
 #include <csignal>
@@ -252,7 +253,7 @@ TEST_P(Io, WaitsOnAFullNonBlockingOutput)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     std::string w = want(input, records);
-    EXPECT_TRUE(got == w) << "got " << got.size() << " bytes of " << w.size();
+    EXPECT_TRUE(same_bytes(got, w));
 }
 
 TEST_P(Io, ReportsAnInputThatCannotBeRead)

@@ -17,7 +17,7 @@ struct KernelForm {
     std::uint64_t (*lf_bits64)(const char *);
     std::uint64_t (*ctrl_z_bits64)(const char *);
     bool (*has_ctrl_z128)(const char *);
-    std::uint64_t (*lowest_bit)(std::uint64_t);
+    std::uint64_t (*trailing_zeros)(std::uint64_t);
     void (*keyword_bits)(const char *, std::uint64_t &, std::uint64_t &);
     bool (*may_begin_keyword)(const char *, bool, std::uint64_t &);
     void (*short_line)(char *, const char *, std::size_t);
@@ -42,7 +42,7 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
                form::lf_bits64,                                                                                        \
                form::ctrl_z_bits64,                                                                                    \
                form::has_ctrl_z128,                                                                                    \
-               form::lowest_bit,                                                                                       \
+               form::trailing_zeros,                                                                                   \
                form::keyword_bits,                                                                                     \
                form::may_begin_keyword,                                                                                \
                form::short_line,                                                                                       \

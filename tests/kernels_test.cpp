@@ -64,11 +64,11 @@ TEST_P(Kernels, LfBitsAndLowestBitFindEveryLf)
             first = (wide_want >> i & 1) != 0 ? i : first;
             second = (later >> i & 1) != 0 ? i : second;
         }
-        ASSERT_EQ(form().lowest_bit(wide_want), first) << "round " << round;
-        ASSERT_EQ(form().lowest_bit(later), second) << "round " << round;
+        ASSERT_EQ(form().trailing_zeros(wide_want), first) << "round " << round;
+        ASSERT_EQ(form().trailing_zeros(later), second) << "round " << round;
     }
-    ASSERT_EQ(form().lowest_bit(0), 64u);
-    ASSERT_EQ(form().lowest_bit(std::uint64_t{1} << 63), 63u);
+    ASSERT_EQ(form().trailing_zeros(0), 64u);
+    ASSERT_EQ(form().trailing_zeros(std::uint64_t{1} << 63), 63u);
 }
 
 // The bytes a test for byte 26 may take for it: those next to it, those

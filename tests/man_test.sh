@@ -3,6 +3,8 @@
 # the messages and exit statuses their programs have: every message a page
 # lists under DIAGNOSTICS is produced here by the failure it names, every
 # message produced here is listed, and every status a page lists is seen.
+# The folder recipe of dxfints.1 runs as man shows it, and --version and
+# --help write what the pages say they do.
 # A check whose tool is missing (mandoc, script) is skipped, and the run
 # then exits 77, except with CI=true, where it fails. Under an emulator
 # (DXFINTS_EMULATOR, which a cross build's tests are given) the programs
@@ -120,8 +122,7 @@ at_a_terminal() { # PROGRAM STATUS NOTE PATTERN: the note it gives there, PATTER
     unprovoked+=("$4")
   fi
 }
-at_a_terminal dxfints 0 "dxfints: reading standard input; arguments are ignored (dxfints < FILE)" \
-  "dxfints: reading standard input; arguments are ignored (dxfints < *)"
+expect dxfints 0 "dxfints: reading standard input; arguments are ignored (dxfints < FILE)" '"$dxfints" drawing.dxf < "$part"'
 if [ ${#emulator[@]} -gt 0 ]; then
   left_out "dxfints out of memory" "as under an emulator the address space that ulimit -v bounds is the emulator's"
   unprovoked+=("dxfints: out of memory")
@@ -189,9 +190,33 @@ out=$("$dxfsection" < "$whole" | "$dxfints")
 [ "$out" = "$(cat "$src/examples/shapes.expected")" ] || bad "dxfsection < shapes-whole.dxf | dxfints gave [$out]"
 out=$("$dxfsection" --list < "$whole" | tr '\n' ' ')
 [ "$out" = "HEADER TABLES ENTITIES " ] || bad "dxfsection --list < shapes-whole.dxf gave [$out]"
+# The page's folder recipe, as man shows it, on a drawing that converts
+# and one that fails: the one's lines, nothing left of the other, which the
+# only message names, and a status that is not 0.
+recipe=$(sed -n '/^ *find \. -name/,/ bash$/s/^ \{14\}//p' "$work/dxfints.txt")
+folder=$work/folder
+mkdir -p "$folder" "$work/bin"
+for program in "$dxfints" "$dxfsection"; do
+  case $program in /*) ln -s "$program" "$work/bin/" ;; *) ln -s "$PWD/$program" "$work/bin/" ;; esac
+done
+cp "$whole" "$folder/good.dxf" && printf '0\nSECTION\n2\nTABLES\n0\nENDSEC\n0\nEOF\n' > "$folder/bad.dxf"
+(cd "$folder" && PATH=$work/bin:$PATH bash -c "$recipe" 2> "$work/recipe.err") && bad "dxfints.1's folder recipe exited 0 past a drawing that failed"
+cmp -s "$folder/good.txt" "$src/examples/shapes.expected" || bad "dxfints.1's folder recipe did not convert good.dxf: [$recipe]"
+[ ! -e "$folder/bad.txt" ] || bad "dxfints.1's folder recipe left bad.txt"
+[ "$(cat "$work/recipe.err")" = "./bad.dxf: dxfsection: no ENTITIES section in standard input" ] ||
+  bad "dxfints.1's folder recipe said [$(cat "$work/recipe.err")]"
+
+# --version as GNU tools write it, with the holder and the licence that
+# LICENSE names; --help ends with where this page is.
+holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
+licence=$(sed -n '1s/ License$//p' "$src/LICENSE")
 for prog in dxfints dxfsection; do
   out=$("${!prog}" --version)
-  [ "$out" = "$prog $version" ] || bad "$prog --version gave [$out], not [$prog $version]"
+  want="$prog $version"$'\n'"Copyright (C) $holder"$'\n'"License $licence <*>."$'\n'
+  want+="This is free software: you are free to change and redistribute it."$'\n'"There is NO WARRANTY, to the extent permitted by law."
+  [[ $out == $want ]] || bad "$prog --version gave [$out], not [$want]"
+  out=$("${!prog}" --help | tail -n 1)
+  [[ $out == "Full documentation: man $prog "* ]] || bad "$prog --help ends in [$out], not where its page is"
 done
 
 [ $fail = 0 ] && echo "man pages: render clean; messages, statuses and options match the programs"

@@ -1,4 +1,6 @@
+#include "block_reader.h"
 #include "fixtures.h"
+#include "lines.h"
 #include "loop_forms.h"
 #include "pair_input.h"
 
@@ -17,7 +19,7 @@ std::vector<std::string> lines_of(const std::string &input)
     int fd = memfd_with(input);
     pairs_begin(fd);
     std::vector<std::string> lines;
-    char buffer[line_size];
+    char buffer[line_buffer_size];
     while (read_line(buffer))
         lines.emplace_back(buffer);
     close(fd);
@@ -49,20 +51,22 @@ TEST_P(ReadLine, TranslatesLineEndsAndStopsAtByte26)
 
 TEST_P(ReadLine, KeepsLongLinesInStep)
 {
-    const std::string x4094(4094, 'x'), x4095(4095, 'x'), x5000(5000, 'x');
+    // The longest text read whole with its LF, one more that is cut, and
+    // a line cut well past the limit.
+    const std::string whole(line_text_max, 'x'), cut(line_chars_max, 'x'), longer(line_chars_max + 905, 'x');
     struct Case {
         std::string input;
         Lines want;
     } cases[] = {
-        {x4094 + "\nnext\n", {x4094 + "\n", "next\n"}},
-        {x4094 + "\r\nnext\n", {x4094 + "\n", "next\n"}},
-        {x4095 + "\nnext\n", {x4095, "next\n"}},
-        {x4095 + "\r\nnext\n", {x4095, "next\n"}},
-        {x5000 + "\nnext\n", {x4095, "next\n"}},
-        {x5000 + "\r\nnext\n", {x4095, "next\n"}},
-        {x4095, {x4095}},
-        {x5000, {x4095}},
-        {std::string(300000, 'y') + "\nnext", {std::string(4095, 'y'), "next"}},
+        {whole + "\nnext\n", {whole + "\n", "next\n"}},
+        {whole + "\r\nnext\n", {whole + "\n", "next\n"}},
+        {cut + "\nnext\n", {cut, "next\n"}},
+        {cut + "\r\nnext\n", {cut, "next\n"}},
+        {longer + "\nnext\n", {cut, "next\n"}},
+        {longer + "\r\nnext\n", {cut, "next\n"}},
+        {cut, {cut}},
+        {longer, {cut}},
+        {std::string(300000, 'y') + "\nnext", {std::string(line_chars_max, 'y'), "next"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(lines_of(c.input), c.want) << "line of " << c.input.size() << " bytes";
@@ -75,12 +79,12 @@ TEST_P(ReadLine, IsTheSameAcrossReadBoundaries)
     for (std::size_t shift = 0; shift < 140; shift++) {
         std::string input = std::string(shift, 'p') + "\r\n";
         Lines want = {std::string(shift, 'p') + "\n"};
-        while (input.size() < 3 * 131072 + 9000) {
+        while (input.size() < 3 * block_size + 9000) {
             input += "12345\r\n";
             want.push_back("12345\n");
             if (want.size() % 9001 == 0) {
-                input += std::string(4200, 'L') + "\r\n";
-                want.push_back(std::string(4095, 'L'));
+                input += std::string(line_chars_max + 105, 'L') + "\r\n";
+                want.push_back(std::string(line_chars_max, 'L'));
             }
             if (want.size() % 5003 == 0) {
                 // a run of the shortest lines: many line ends to a chunk

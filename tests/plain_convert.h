@@ -1,9 +1,11 @@
 // A plain reading of an entity section, line by line with strings, to
-// hold the fast conversion to, with nothing of the program's own: group
-// code 0, ENDSEC and each value are read here as the format has them. It
-// reads the bytes of a regular file (byte 26 ends them) that is not a
-// binary drawing.
+// hold the fast conversion to, with nothing of the program's own but the
+// line limit (lines.h): group code 0, ENDSEC and each value are read here
+// as the format has them. It reads the bytes of a regular file (byte 26
+// ends them) that is not a binary drawing.
 #pragma once
+
+#include "lines.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,9 +13,10 @@
 #include <string>
 #include <vector>
 
-// The lines as read_line holds them: CR LF as LF, a line past 4095
-// characters cut to its first 4095 bytes, the last line without an LF as
-// it stands (cut alike).
+// The lines as read_line holds them: CR LF as LF, a line past
+// line_chars_max characters (the LF counted) cut to its first
+// line_chars_max bytes, the last line without an LF as it stands (cut
+// alike).
 inline std::vector<std::string> plain_lines(const std::string &input)
 {
     std::string data = input.substr(0, input.find('\x1a'));
@@ -21,14 +24,14 @@ inline std::vector<std::string> plain_lines(const std::string &input)
     for (std::size_t at = 0; at < data.size();) {
         std::size_t lf = data.find('\n', at);
         if (lf == std::string::npos) {
-            lines.push_back(data.substr(at, 4095));
+            lines.push_back(data.substr(at, line_chars_max));
             break;
         }
         std::string text = data.substr(at, lf - at);
         std::string held = text;
         if (!held.empty() && held.back() == '\r')
             held.pop_back();
-        lines.push_back(held.size() + 1 <= 4095 ? held + "\n" : text.substr(0, 4095));
+        lines.push_back(held.size() + 1 <= line_chars_max ? held + "\n" : text.substr(0, line_chars_max));
         at = lf + 1;
     }
     return lines;

@@ -2,6 +2,7 @@
 // lines, dxfsection's reports, and gigabytes through a pipe.
 
 #include "program.h"
+#include "same_bytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +47,7 @@ TEST_P(Drawings, ConvertsEveryDrawingExactly)
         std::string out;
         Outcome r = run(Options().in(in), &out);
         close(in);
-        EXPECT_EQ(out, file_text(base + ".expected")) << base;
+        EXPECT_TRUE(same_bytes(out, file_text(base + ".expected"))) << base;
         EXPECT_EQ(r.status, 0) << base;
         EXPECT_EQ(r.err, "") << base;
         checked++;
@@ -57,6 +58,17 @@ TEST_P(Drawings, ConvertsEveryDrawingExactly)
 
 INSTANTIATE_TEST_SUITE_P(In, Drawings, ::testing::Values("shared_vectors", "shared_corpus", "examples"),
                          [](const ::testing::TestParamInfo<const char *> &p) { return std::string(p.param); });
+
+// What --version writes, as GNU tools write it: the name and version, the
+// copyright, the licence and the warranty.
+std::string version_text(const std::string &program)
+{
+    return program + " " DXFINTS_VERSION "\n"
+                     "Copyright (C) 2026 the dxfints developers\n"
+                     "License MIT <https://opensource.org/licenses/MIT>.\n"
+                     "This is free software: you are free to change and redistribute it.\n"
+                     "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 // dxfsection's command line: the options users type first, the usage
 // with its options, a one-line complaint and where to look on a wrong one,
@@ -71,7 +83,9 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
                               "\n"
                               "  -l, --list     write the name of every section instead, one a line\n"
                               "  -h, --help     display this help and exit\n"
-                              "      --version  output version information and exit\n";
+                              "      --version  output version information and exit\n"
+                              "\n"
+                              "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
     const std::string try_help = "Try 'dxfsection --help' for more information.\n";
     const std::string drawing = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n-odd\n0\nENDSEC\n";
     const std::string header = "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n";
@@ -87,7 +101,7 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
     } cases[] = {
         {{"--help"}, false, 0, usage, ""},
         {{"-h"}, false, 0, usage, ""},
-        {{"--version"}, false, 0, "dxfsection " DXFINTS_VERSION "\n", ""},
+        {{"--version"}, false, 0, version_text("dxfsection"), ""},
         {{"-l"}, false, 0, "HEADER\n-odd\n", ""},
         {{"--list"}, false, 0, "HEADER\n-odd\n", ""},
         {{"HEADER"}, false, 0, header, ""},
@@ -130,9 +144,8 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 }
 
 // dxfints's command line: --help or --version alone is all it takes;
-// anything else is ignored as it always was, with a word when standard
-// input is a terminal, where "dxfints drawing.dxf" would wait on the
-// keyboard without one.
+// anything else is ignored, with a note on standard error whatever standard
+// input is, as "dxfints drawing.dxf" never reads the file it names.
 TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
 {
     const std::string usage = "Usage: dxfints < drawing.dxf\n"
@@ -144,7 +157,10 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
                               "      --help     display this help and exit\n"
                               "      --version  output version information and exit\n"
                               "\n"
-                              "Either option is taken only alone; any other argument is ignored.\n";
+                              "Either option is taken only alone; any other argument is ignored, with a\n"
+                              "note on standard error.\n"
+                              "\n"
+                              "Full documentation: man dxfints (dxfints.txt in the ZIP for Windows)\n";
     const std::string input = std::string(lead) + a_record + "0\nENDSEC\n";
     const std::string records = "1, 1, -2, 0,\r\n";
     const std::string ignored = "dxfints: reading standard input; arguments are ignored (dxfints < FILE)\n";
@@ -157,15 +173,17 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
         std::string out, err;
     } cases[] = {
         {{"--help"}, false, false, 0, usage, ""},
-        {{"--version"}, false, false, 0, "dxfints " DXFINTS_VERSION "\n", ""},
+        {{"--version"}, false, false, 0, version_text("dxfints"), ""},
         {{"--help"}, true, false, 0, usage, ""},
         {{"--help"}, false, true, 1, "", full_text},
         {{"--version"}, false, true, 1, "", full_text},
-        {{"--help", "x"}, false, false, 0, records, ""},
-        {{"--version", "--help"}, false, false, 0, records, ""},
-        {{"-h"}, false, false, 0, records, ""},
-        {{"-V"}, false, false, 0, records, ""},
-        {{"drawing.dxf"}, false, false, 0, records, ""},
+        {{"--help", "x"}, false, false, 0, records, ignored},
+        {{"--version", "--help"}, false, false, 0, records, ignored},
+        {{"-h"}, false, false, 0, records, ignored},
+        {{"-V"}, false, false, 0, records, ignored},
+        {{"drawing.dxf"}, false, false, 0, records, ignored},
+        {{""}, false, false, 0, records, ignored},
+        {{"drawing.dxf"}, false, true, 1, "", ignored + full_text},
         {{"drawing.dxf"}, true, false, 0, records, ignored},
         {{"--help", "x"}, true, false, 0, records, ignored},
         {{}, true, false, 0, records, ""},
@@ -181,9 +199,8 @@ TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
             in = memfd_with(input);
         }
         int full = c.full ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
-        Program bare{"dxfints", DXFINTS_BINARY, nullptr}; // no argument at all
         std::string out;
-        Outcome r = run(Options().in(in).out(full).within(10).as(c.args.empty() ? bare : dxfints_program).args(c.args), &out);
+        Outcome r = run(Options().in(in).out(full).within(10).args(c.args), &out);
         close(in);
         if (master >= 0)
             close(master);

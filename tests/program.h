@@ -29,7 +29,8 @@ struct Outcome {
 };
 
 // A program under test: its name, its binary, and the argument it is run
-// with (dxfints ignores any; dxfsection takes none to cut ENTITIES).
+// with (none: dxfints notes any it is given, and dxfsection takes none to
+// cut ENTITIES).
 struct Program {
     const char *name;
     const char *binary;
@@ -39,7 +40,7 @@ inline void PrintTo(const Program &p, std::ostream *os)
 {
     *os << p.name;
 }
-inline const Program dxfints_program{"dxfints", DXFINTS_BINARY, "ignored-argument"};
+inline const Program dxfints_program{"dxfints", DXFINTS_BINARY, nullptr};
 inline const Program dxfsection_program{"dxfsection", DXFSECTION_BINARY, nullptr};
 
 // In a build for another machine the programs run under its emulator

@@ -9,18 +9,21 @@
 #
 # Then every shell block of the README marked "<!-- tested -->" runs in a
 # fresh scratch folder holding examples/, drawing.dxf (the whole shapes
-# drawing) and drawings/ (the whole drawings, and one with no entity
-# section), with both programs first on PATH (run under DXFINTS_EMULATOR,
+# drawing) and drawings/ (the whole drawings, one whose entity section is
+# empty, and two that fail: one with no entity section, one cut short
+# inside it), with both programs first on PATH (run under DXFINTS_EMULATOR,
 # when it is set, there and on the sshd's side). What a block wrote is checked:
 # each drawings/NAME.txt holds the lines of NAME's entities (empty for the
-# drawing without them), a NAME.txt beside drawing.dxf holds its entities, a
-# NAME.dxf beside it holds its section NAME; a block that writes no file
-# writes on standard output the plain block shown after it in the README, or
-# else the shapes entities. The --sshlogin block runs against an sshd started
-# here on 127.0.0.1, with its own keys, port and configuration; the hosts the
-# block names are that sshd, through an ssh configuration given to GNU
-# parallel in PARALLEL_SSH, and the remote home is a scratch folder of its
-# own. A block whose tools are missing is skipped, and the run then exits
+# empty section), a drawing that failed has none, every message names its
+# drawing and the block's status is not 0; a NAME.txt beside drawing.dxf
+# holds its entities, a NAME.dxf beside it holds its section NAME; a block
+# that writes no file writes on standard output the plain block shown after
+# it in the README, or else the shapes entities, and exits 0. The
+# --sshlogin block runs against an sshd started here on 127.0.0.1, with its
+# own keys, port and configuration; the hosts the block names are that
+# sshd, through an ssh configuration given to GNU parallel in PARALLEL_SSH,
+# and the remote home is a scratch folder of its own. A marker with no
+# shell block after it is a failure. A block whose tools are missing is skipped, and the run then exits
 # 77, except with CI=true, where it fails; without SHARED_DIR/corpus the
 # run exits 77 too, with CI=true as well, as CI cannot install it.
 #   readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR
@@ -104,10 +107,17 @@ for f in "$shared"/corpus/*.whole.dxf; do
   [ -e "$f" ] && cp "$f" "$stage/drawings/"
 done
 { printf '999\na drawing with tables and no entities\n'; section_lines TABLES "$stage/drawing.dxf"; printf '  0\nEOF\n'; } > "$stage/drawings/tables-only.dxf"
+{ printf '999\na drawing with an empty entity section\n'; section_lines TABLES "$stage/drawing.dxf"
+  printf '  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n'; } > "$stage/drawings/no-entities.dxf"
+# Cut short inside the second entity: dxfints has a whole line to write of
+# the first, which a failed job must not leave behind.
+awk '{ print } /^ENTITIES/ { on = 1 } on && /^CIRCLE/ { exit }' "$stage/drawing.dxf" > "$stage/drawings/cut-short.dxf"
+failing='tables-only cut-short' # the drawings a job fails on
+failing_re=$(echo "$failing" | sed 's/ /\\|/g') tab=$'\t'
 expected_for() { # drawings/NAME.dxf -> the lines of its entity section
   case "$1" in
     */shapes-whole.dxf) echo "$src/examples/shapes.expected" ;;
-    */tables-only.dxf) echo /dev/null ;;
+    */no-entities.dxf) echo /dev/null ;;
     *) echo "$shared/corpus/$(basename "${1%.whole.dxf}").entities.expected" ;;
   esac
 }
@@ -202,9 +212,14 @@ awk -v dir="$work" '
   after && /^(```|#)/ { after = 0 }
   { marked = 0 }' "$src/README.md"
 
-count=0
+# Every marker is followed by a block that runs: one that is not would
+# leave its recipe untested without a word.
+marked=$(grep -c '^<!-- tested -->$' "$src/README.md")
+blocks=$(find "$work" -maxdepth 1 -name 'block*.sh' | wc -l)
+[ "$marked" = "$blocks" ] || bad "README.md marks $marked blocks as tested, of which $blocks are shell blocks right after the mark"
+[ "$blocks" != 0 ] || left_out "the README's recipes" "as it marks none as tested"
 for block in "$work"/block*.sh; do
-  count=$((count + 1))
+  [ -e "$block" ] || continue
   b=$(basename "$block" .sh)
   missing=
   grep -q '^ *parallel ' "$block" && ! command -v parallel > /dev/null && missing="GNU parallel"
@@ -233,10 +248,20 @@ for block in "$work"/block*.sh; do
   rm -rf "$run" && cp -r "$stage" "$run"
   (cd "$run" && env -u SSH_AUTH_SOCK PATH="$work/bin:$PATH" HOME="$work/home" "${extra[@]}" bash -e "$block" > "$work/out" 2> "$work/err")
   status=$?
-  if [ $status != 0 ]; then
+  before=$fail
+  # A block over drawings/ meets the drawings that fail: it has to say so
+  # in its status and name each in its messages, and leave nothing of them.
+  if grep -q '\bdrawings/\|find drawings ' "$block"; then
+    [ $status != 0 ] || bad "$b exited 0, though the jobs of $failing failed"
+    for name in $failing; do
+      [ ! -e "$run/drawings/$name.txt" ] || bad "$b left drawings/$name.txt of a drawing that failed"
+      grep -q "^drawings/$name\.dxf[:$tab].*dxfsection: " "$work/err" || bad "$b named drawings/$name.dxf in no message"
+    done
+    odd=$(grep -v "^drawings/\($failing_re\)\.dxf[:$tab]" "$work/err")
+    [ -z "$odd" ] || bad "$b said what names no drawing that failed: $odd"
+  elif [ $status != 0 ]; then
     bad "$b exited $status:"; cat "$block" "$work/err"; continue
   fi
-  before=$fail
   for d in "$stage"/drawings/*.dxf; do
     cmp -s "$d" "$run/drawings/$(basename "$d")" || bad "$b changed or removed drawings/$(basename "$d")"
   done
@@ -253,9 +278,10 @@ for block in "$work"/block*.sh; do
   done
   if echo "$written" | grep -q '^./drawings/'; then
     for d in "$stage"/drawings/*.dxf; do
-      [ -e "$run/drawings/$(basename "${d%.dxf}").txt" ] || bad "$b wrote no drawings/$(basename "${d%.dxf}").txt"
+      name=$(basename "${d%.dxf}")
+      case " $failing " in *" $name "*) continue ;; esac
+      [ -e "$run/drawings/$name.txt" ] || bad "$b wrote no drawings/$name.txt"
     done
-    grep -q '^dxfsection: no ENTITIES section in standard input' "$work/err" || bad "$b: nothing said of the drawing without entities"
   fi
   if [ -e "$work/$b.out" ]; then
     cmp -s "$work/out" "$work/$b.out" || { bad "$b wrote, not what the README shows:"; cat "$work/out"; }
@@ -272,5 +298,4 @@ for block in "$work"/block*.sh; do
   fi
   [ $fail = $before ] && echo "ok: $b ($(head -n 1 "$block"))"
 done
-[ $count -ge 7 ] || bad "only $count tested blocks found"
 finish

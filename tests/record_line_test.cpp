@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "pair_input.h"
+#include "same_bytes.h"
 #include "section_driver.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST(RecordLine, WritesLongRecordsWhole)
             want += ", " + values.back();
         }
         want += ",\r\n";
-        EXPECT_EQ(apply_to(convert_section, lead + record(values) + record({"9"}) + "0\nENDSEC\n").out, want + "0, 9,\r\n")
+        EXPECT_TRUE(same_bytes(apply_to(convert_section, lead + record(values) + record({"9"}) + "0\nENDSEC\n").out,
+                               want + "0, 9,\r\n"))
             << count << " values";
     }
 }

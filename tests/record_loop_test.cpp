@@ -6,8 +6,10 @@
 // both sides of a read boundary.
 
 #include "fixtures.h"
+#include "lines.h"
 #include "loop_forms.h"
 #include "plain_convert.h"
+#include "same_bytes.h"
 #include "section_driver.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ std::string digits(std::mt19937_64 &rng, std::size_t n)
 
 // A value line's text: mostly what writers write, now and then a form at
 // a limit: 15 to 17 and 31 to 33 characters, exponents, "-0", leading
-// zeros, blanks, a NUL, 4095 characters and more.
+// zeros, blanks, a NUL, the longest text a line holds whole and more.
 std::string value_text(std::mt19937_64 &rng)
 {
     static const char *const texts[] = {"AcDbEntity", "AcDbLine", "ByLayer", "ByBlock", "CONTINUOUS", "1F3", "2A",
@@ -49,7 +51,7 @@ std::string value_text(std::mt19937_64 &rng)
     case 4:
         return std::string(static_cast<std::size_t>((r >> 8) % 40), "x9e."[(r >> 16) % 4]);
     case 5:
-        return r % 997 == 0 ? std::string(4094 + static_cast<std::size_t>((r >> 8) % 4), '7') : digits(rng, 1 + static_cast<std::size_t>((r >> 8) % 12));
+        return r % 997 == 0 ? std::string(line_text_max + static_cast<std::size_t>((r >> 8) % 4), '7') : digits(rng, 1 + static_cast<std::size_t>((r >> 8) % 12));
     case 6:
         return "0." + digits(rng, static_cast<std::size_t>((r >> 8) % 20));
     case 7:
@@ -103,7 +105,7 @@ TEST_P(RecordLoop, AgreesWithAPlainReading)
         for (std::size_t shift = 0; shift < 48; shift += 1 + static_cast<std::size_t>(round % 5)) {
             std::string input = d;
             input.insert(4, std::string(shift, 'c'));
-            ASSERT_EQ(convert(input), plain_convert(input)) << "round " << round << ", shift " << shift;
+            ASSERT_TRUE(same_bytes(convert(input), plain_convert(input))) << "round " << round << ", shift " << shift;
         }
     }
 }
@@ -115,7 +117,7 @@ TEST_P(RecordLoop, EndsLikeAPlainReadingWhereverTheInputEnds)
     std::string d = drawing(rng, 2000, false);
     for (std::size_t n = 0; n <= d.size(); n++) {
         std::string input = d.substr(0, n);
-        ASSERT_EQ(convert(input), plain_convert(input)) << "cut at " << n;
+        ASSERT_TRUE(same_bytes(convert(input), plain_convert(input))) << "cut at " << n;
     }
 }
 

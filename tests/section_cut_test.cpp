@@ -1,5 +1,8 @@
+#include "block_reader.h"
 #include "fixtures.h"
+#include "lines.h"
 #include "loop_forms.h"
+#include "same_bytes.h"
 #include "section_cut.h"
 
 #include <cstdlib>
@@ -17,15 +20,10 @@ DXF_EACH_LOOP_FORM(ListSections);
 // of the test's report (unless SECTION_CUT_STDERR is set).
 Applied cut(const std::string &input, const char *name = "ENTITIES")
 {
-    int saved = dup(2);
-    int err = memfd_with("");
-    if (getenv("SECTION_CUT_STDERR") == nullptr)
-        dup2(err, 2);
-    Applied a = apply_to([name](int in, int out) { return cut_section(in, out, name); }, input);
-    dup2(saved, 2);
-    close(saved);
-    close(err);
-    return a;
+    auto cut_named = [name](int in, int out) { return cut_section(in, out, name); };
+    if (getenv("SECTION_CUT_STDERR") != nullptr)
+        return apply_to(cut_named, input);
+    return apply_quietly(cut_named, input);
 }
 
 std::string names(const std::string &input)
@@ -68,7 +66,8 @@ TEST_P(SectionCut, CopiesTheNamedSectionAsItStands)
     };
     for (const Case &c : cases) {
         Applied got = cut(c.input);
-        EXPECT_EQ(got.out, "999" + c.eol + "dxfsection ENTITIES" + c.eol + c.section + "0" + c.eol + "EOF" + c.eol) << c.what;
+        EXPECT_TRUE(same_bytes(got.out, "999" + c.eol + "dxfsection ENTITIES" + c.eol + c.section + "0" + c.eol + "EOF" + c.eol))
+            << c.what;
         EXPECT_EQ(got.status, 0) << c.what;
         // Nothing after the ENDSEC pair is taken from the input.
         EXPECT_EQ(got.offset, static_cast<long long>(c.input.find(c.section) + c.section.size())) << c.what;
@@ -79,7 +78,7 @@ TEST_P(SectionCut, CopiesTheNamedSectionAsItStands)
 // whole is never a keyword: none of these opens the section.
 TEST_P(SectionCut, FindsNoSectionWhereThePairsSayNone)
 {
-    const std::string pad(4094, ' ');
+    const std::string pad(line_text_max, ' ');
     struct Case {
         const char *what;
         std::string input;
@@ -123,14 +122,13 @@ TEST_P(SectionCut, GivesWhatWasReadOfASectionWithoutItsEnd)
 // and line ends falls on each side of a read.
 TEST_P(SectionCut, IsTheSameAcrossReadBoundaries)
 {
-    const std::size_t block = 128 * 1024;
     for (std::size_t shift = 0; shift < 120; shift++) {
         for (bool crlf : {false, true}) {
             std::string section = crlf ? with_crlf(entities) : entities;
             std::string eol = crlf ? "\r\n" : "\n";
             std::string want = "999" + eol + "dxfsection ENTITIES" + eol + section + "0" + eol + "EOF" + eol;
             // The section's start, then its end, about the end of the first read.
-            for (std::size_t before : {block - 60 - header.size(), block - 60 - section.size()}) {
+            for (std::size_t before : {block_size - 60 - header.size(), block_size - 60 - section.size()}) {
                 std::string filler = "999" + eol + std::string(before + shift, 'f') + eol;
                 Applied got = cut(filler + header + section + objects + filler);
                 ASSERT_EQ(got.out, want) << "shift " << shift << (crlf ? ", CR LF" : "") << ", " << before;

@@ -1,3 +1,4 @@
+#include "lines.h"
 #include "plain_convert.h"
 #include "record_line.h"
 
@@ -114,7 +115,7 @@ TEST(ValueToInt, StopsAtNul)
 
 TEST(ValueToInt, ReadsAllDigitsOfALongLine)
 {
-    std::string many(4094, '7');
+    std::string many(line_text_max, '7');
     EXPECT_EQ(value_to_int(many.c_str()), INT32_MAX);
     std::string tiny = "0." + std::string(4000, '0') + "1e4001";
     EXPECT_EQ(value_to_int(tiny.c_str()), 1);

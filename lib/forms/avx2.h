@@ -31,8 +31,8 @@ __attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
 }
 
-// The count of trailing zeros that BMI has gives 64 for no bit.
-__attribute__((target("bmi"))) inline std::uint64_t lowest_bit(std::uint64_t x)
+// BMI's count of trailing zeros gives 64 for no bit.
+__attribute__((target("bmi"))) inline std::uint64_t trailing_zeros(std::uint64_t x)
 {
     return _tzcnt_u64(x);
 }
@@ -95,8 +95,9 @@ __attribute__((target("avx2"))) inline bool may_begin_keyword(const char *p, boo
     return (((lines << 1) | static_cast<std::uint64_t>(starting)) & se) != 0;
 }
 
-// The first n bits, n < 32, in one instruction.
-__attribute__((target("bmi2"))) inline std::uint32_t first_bits_of(std::uint32_t bits, std::size_t n)
+// The n lowest bits of bits, the rest cleared (n < 32), in one
+// instruction: the mask of a line's first n bytes.
+__attribute__((target("bmi2"))) inline std::uint32_t keep_low_bits(std::uint32_t bits, std::size_t n)
 {
     return _bzhi_u32(bits, static_cast<unsigned>(n));
 }
@@ -106,7 +107,7 @@ __attribute__((target("avx2,bmi2"))) inline bool may_be_code_zero_text(const cha
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
     unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
-    return first_bits_of(digit, n) == 0;
+    return keep_low_bits(digit, n) == 0;
 }
 
 // The whole line in one register, and the number's form from its first
@@ -130,7 +131,7 @@ inline constexpr PlainForms plain_forms{};
 __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, const char *text, std::size_t n)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-    std::uint32_t exponent = first_bits_of(
+    std::uint32_t exponent = keep_low_bits(
         static_cast<std::uint32_t>(_mm256_movemask_epi8(
             _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')))),
         n);

@@ -22,7 +22,7 @@ namespace neon {
 using namespace kernel_data;
 
 // The portable form compiles to rbit and clz, which gives 64 for no bit.
-using portable::lowest_bit;
+using portable::trailing_zeros;
 
 inline uint8x16_t load16(const char *p)
 {
@@ -155,12 +155,6 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
 {
     const uint8x16_t d = vsubq_u8(load16(text), vdupq_n_u8('1'));
     return first_set(vcleq_u8(d, vdupq_n_u8(8))) >= n;
-}
-
-// n, less one for a CR at its end: the length of a line's text in place.
-inline unsigned without_cr(const char *text, std::size_t n)
-{
-    return static_cast<unsigned>(n) - ((n != 0) & (text[n - (n != 0)] == '\r'));
 }
 
 // Without a branch on the line's form, padded or bare, CR or not: each

@@ -9,8 +9,8 @@ namespace portable {
 
 using namespace kernel_data;
 
-// Each byte of a word: the constant c in every byte, and the top bit of
-// each byte and the rest.
+// A word with the byte c in each of its 8 bytes; tops is the mask of each
+// byte's top bit, and lows the mask of the seven bits below it.
 constexpr std::uint64_t each_byte(unsigned c)
 {
     return 0x0101010101010101u * c;
@@ -27,9 +27,10 @@ inline std::uint64_t not_byte(std::uint64_t x, unsigned c)
     return ((t & lows) + lows) | t;
 }
 
-// The top bits of the 8 bytes of m (nothing else set), byte i's in bit i:
-// the multiply moves each to bit 56 + i, and none of its other products
-// reaches bit 56 or meets another.
+// Gathers the top bits of the 8 bytes of m, which has no other bit set,
+// into a mask of 8 bits, byte i's in bit i. The multiply moves each top
+// bit to bit 56 + i, and none of its other products reaches bit 56 or
+// meets another.
 inline unsigned top_bits(std::uint64_t m)
 {
     return static_cast<unsigned>((m * 0x0002040810204081u) >> 56);
@@ -132,7 +133,7 @@ inline bool has_ctrl_z128(const char *p)
     return others != tops;
 }
 
-inline std::uint64_t lowest_bit(std::uint64_t x)
+inline std::uint64_t trailing_zeros(std::uint64_t x)
 {
     return x == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(x));
 }
@@ -203,7 +204,7 @@ inline bool may_begin_keyword(const char *p, bool starting, std::uint64_t &lines
     return ((miss & tops) != tops) | (at_start & starting);
 }
 
-// The line's bytes kept, the rest cleared, and the LF put in at n - 1.
+// Keeps the line's bytes, clears the rest, and puts the LF in at n - 1.
 inline void short_line(char *dst, const char *src, std::size_t n)
 {
     for (unsigned k = 0; k < 2; k++) {
@@ -221,12 +222,6 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
     if (__builtin_expect(n > 8, 0))
         digits |= nonzero_digits(load_le64(text + 8)) & line_bytes.tops_in[1][n];
     return digits == 0;
-}
-
-// n, less one for a CR at its end: the length of a line's text in place.
-inline std::size_t without_cr(const char *text, std::size_t n)
-{
-    return n - ((n != 0) & (text[n - (n != 0)] == '\r'));
 }
 
 // Every byte before the line end is a blank, a tab or a "0", and there

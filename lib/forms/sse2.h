@@ -32,7 +32,7 @@ DXF_SSE2_BEGIN
 namespace sse2 {
 
 using namespace kernel_data;
-using portable::lowest_bit;
+using portable::trailing_zeros;
 
 // Bit i for each of the 16 bytes at v that is a decimal digit.
 inline unsigned digit_bits(__m128i v)
@@ -46,12 +46,6 @@ inline unsigned letter_e_bits(__m128i v)
 {
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'))));
-}
-
-// n, less one for a CR at its end: the length of a line's text in place.
-inline unsigned without_cr(const char *text, std::size_t n)
-{
-    return static_cast<unsigned>(n) - ((n != 0) & (text[n - (n != 0)] == '\r'));
 }
 
 // Bit i for each of the 16 bytes at p that is c, and the same for 64.
@@ -117,8 +111,8 @@ inline bool may_begin_keyword(const char *p, bool starting, std::uint64_t &lines
     return (((lines << 1) | static_cast<std::uint64_t>(starting)) & se) != 0;
 }
 
-// The line is built in a register and stored at once, so that reading it
-// back right away does not stall on a mix of wide and narrow stores.
+// Builds the line in a register and stores it at once, so that reading
+// it back right away does not stall on a mix of wide and narrow stores.
 inline void short_line(char *dst, const char *src, std::size_t n)
 {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
@@ -132,7 +126,7 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
     unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
-    return (digit & first_bits.of[n]) == 0;
+    return (digit & low_masks.of[n]) == 0;
 }
 
 // Without a branch on the line's form, padded or bare, CR or not: every
@@ -152,13 +146,13 @@ inline bool is_code_zero_text(const char *text, std::size_t n)
     return ((allowed & line) == line) & (z != 0) & ((z & (z - 1)) == 0);
 }
 
-// The two forms are told apart without a branch, since they come at
+// Tells text from a number without a branch, since the two come at
 // random.
 inline __attribute__((always_inline)) char *put_plain_value(char *p, const char *text, std::size_t n)
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & first_bits.of[n];
+    unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & low_masks.of[n];
     unsigned digit = digit_bits(lo);
     unsigned kind = prefix_kind(text);
     unsigned is_text = kind & prefix_text;
@@ -179,7 +173,7 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & first_bits.of[n];
+    unsigned exponent = (letter_e_bits(lo) | letter_e_bits(hi) << 16) & low_masks.of[n];
     if (exponent == 0)
         return nullptr;
     unsigned digit = digit_bits(lo) | digit_bits(hi) << 16;
