@@ -66,6 +66,15 @@ constexpr CodeTypes make_code_types()
 constexpr CodeTypes code_types = make_code_types();
 static_assert(type_of_code(typed_codes) == ValueType::none, "every code with a type is in the table");
 
+// The bytes a value of a number type or a boolean takes.
+constexpr std::size_t fixed_size(ValueType type)
+{
+    return type == ValueType::real || type == ValueType::int64 ? 8
+           : type == ValueType::int32                          ? 4
+           : type == ValueType::int16                          ? 2
+                                                               : 1;
+}
+
 // The title: 22 bytes before the first pair.
 constexpr std::size_t title_size = 22;
 
@@ -192,16 +201,10 @@ bool read_value(Pair *p)
         return true;
     case ValueType::real:
     case ValueType::int64:
-        size = 8;
-        break;
     case ValueType::int32:
-        size = 4;
-        break;
     case ValueType::int16:
-        size = 2;
-        break;
     case ValueType::boolean:
-        size = 1;
+        size = fixed_size(p->type);
         break;
     case ValueType::chunk:
         if (!have(p->value + 1))
@@ -235,12 +238,12 @@ bool is_word(const Pair &p, const char *word, std::size_t n)
 constexpr std::size_t max_value_text = 2 * 255;
 static_assert(max_value_text >= real_text_room, "a double's text fits the room of a value");
 
-// The value's ASCII text at out, which has room for max_value_text bytes:
-// its end.
-char *value_text(const Pair &p, char *out)
+// The ASCII text of the value at v, of any type but a string, at out,
+// which has room for max_value_text bytes: its end. A chunk's count is
+// its first byte.
+inline __attribute__((always_inline)) char *value_text(ValueType type, const char *v, char *out)
 {
-    const char *v = in_buf + b.pos + p.value;
-    switch (p.type) {
+    switch (type) {
     case ValueType::real: {
         double d;
         std::uint64_t bits = load_le64(v);
@@ -260,9 +263,9 @@ char *value_text(const Pair &p, char *out)
         return out;
     case ValueType::chunk: {
         static const char digits[] = "0123456789ABCDEF";
-        std::size_t n = p.end - p.value - 1;
-        for (std::size_t i = 0; i < n; i++) {
-            unsigned char c = static_cast<unsigned char>(v[1 + i]);
+        std::size_t n = static_cast<unsigned char>(v[0]);
+        for (std::size_t i = 1; i <= n; i++) {
+            unsigned char c = static_cast<unsigned char>(v[i]);
             *out++ = digits[c >> 4];
             *out++ = digits[c & 15];
         }
@@ -316,7 +319,7 @@ void put_pair(const Pair &p)
         std::memcpy(out, v, n);
         out += n;
     } else {
-        out = value_text(p, out);
+        out = value_text(p.type, in_buf + b.pos + p.value, out);
     }
     *out++ = '\n';
     output_commit(out);
@@ -358,60 +361,23 @@ __attribute__((hot, noinline)) void copy_run()
             break;
         char *line = code_text(code, out);
         const char *next;
-        switch (code_types.of[code]) {
-        case ValueType::real: {
-            double d;
-            std::uint64_t bits = load_le64(v);
-            std::memcpy(&d, &bits, sizeof d);
-            line = put_real(line, d);
-            next = v + 8;
-            break;
-        }
-        case ValueType::int16: {
-            auto w = static_cast<std::uint16_t>(static_cast<unsigned char>(v[0]) | static_cast<unsigned char>(v[1]) << 8);
-            line = std::to_chars(line, line + 8, static_cast<std::int16_t>(w)).ptr;
-            next = v + 2;
-            break;
-        }
-        case ValueType::int32:
-            line = std::to_chars(line, line + 16, static_cast<std::int32_t>(load_le32(v))).ptr;
-            next = v + 4;
-            break;
-        case ValueType::int64:
-            line = std::to_chars(line, line + 24, static_cast<std::int64_t>(load_le64(v))).ptr;
-            next = v + 8;
-            break;
-        case ValueType::boolean:
-            *line++ = v[0] != 0 ? '1' : '0';
-            next = v + 1;
-            break;
-        case ValueType::chunk: {
-            static const char digits[] = "0123456789ABCDEF";
-            std::size_t n = static_cast<unsigned char>(v[0]);
-            for (std::size_t i = 1; i <= n; i++) {
-                unsigned char c = static_cast<unsigned char>(v[i]);
-                *line++ = digits[c >> 4];
-                *line++ = digits[c & 15];
-            }
-            next = v + 1 + n;
-            break;
-        }
-        case ValueType::text: {
+        ValueType type = code_types.of[code];
+        if (type == ValueType::text) {
             std::size_t most = static_cast<std::size_t>(end - v);
             const char *limit = v + (most < max_value_text ? most : max_value_text);
             const char *t = v;
             while (t < limit && *t != '\0' && *t != '\n' && *t != '\r')
                 t++;
             if (t == limit || *t != '\0')
-                goto careful;
+                break;
             std::memcpy(line, v, static_cast<std::size_t>(t - v));
             line += t - v;
             next = t + 1;
+        } else if (type == ValueType::none) {
             break;
-        }
-        case ValueType::none:
-        default:
-            goto careful;
+        } else {
+            line = value_text(type, v, line);
+            next = v + (type == ValueType::chunk ? 1 + static_cast<unsigned char>(v[0]) : fixed_size(type));
         }
         *line++ = '\n';
         out = line;
@@ -422,7 +388,6 @@ __attribute__((hot, noinline)) void copy_run()
             last = out + (output_room_max - pair_room);
         }
     }
-careful:
     output_commit(out);
     b.pos = static_cast<std::size_t>(at - in_buf);
 }

@@ -110,25 +110,16 @@ inline Decimal without_trailing_zeros(std::uint64_t digits, int exponent)
 {
     if (digits % 10 != 0)
         return {digits, exponent};
-    if (digits % 10000000000000000 == 0) {
-        digits /= 10000000000000000;
-        exponent += 16;
-    }
-    if (digits % 100000000 == 0) {
-        digits /= 100000000;
-        exponent += 8;
-    }
-    if (digits % 10000 == 0) {
-        digits /= 10000;
-        exponent += 4;
-    }
-    if (digits % 100 == 0) {
-        digits /= 100;
-        exponent += 2;
-    }
-    if (digits % 10 == 0) {
-        digits /= 10;
-        exponent += 1;
+    struct Step {
+        std::uint64_t power;
+        int zeros;
+    };
+    constexpr Step steps[] = {{10000000000000000, 16}, {100000000, 8}, {10000, 4}, {100, 2}, {10, 1}};
+    for (const Step &step : steps) {
+        if (digits % step.power == 0) {
+            digits /= step.power;
+            exponent += step.zeros;
+        }
     }
     return {digits, exponent};
 }
