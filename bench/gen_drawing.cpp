@@ -199,25 +199,44 @@ const Writer writers[] = {
 // every writer in about these shares.
 const unsigned writer_turns[10] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3};
 
-const char *layer_pool[] = {"0", "A-WALL", "A-WALL-PATT", "A-DOOR", "A-GLAZ", "A-FLOR-IDEN", "A-ANNO-TEXT",
-                            "A-ANNO-DIMS", "S-GRID", "S-COLS", "E-LITE", "M-HVAC-DUCT", "P-SANR-FIXT",
-                            "C-TOPO-MAJR", "L-PLNT", "Defpoints", "Contour", "Hidden", "Center", "Dimensions",
-                            "Furniture", "Title block", "Viewport", "SURVEY_POINTS", "KERB_LINE",
-                            "BUILDING_OUTLINE", "Existing services", "Walls", "Doors", "Text"};
+const char *layer_pool[] = {
+    "0",           "A-WALL",    "A-WALL-PATT",   "A-DOOR",    "A-GLAZ",           "A-FLOR-IDEN",       "A-ANNO-TEXT",
+    "A-ANNO-DIMS", "S-GRID",    "S-COLS",        "E-LITE",    "M-HVAC-DUCT",      "P-SANR-FIXT",       "C-TOPO-MAJR",
+    "L-PLNT",      "Defpoints", "Contour",       "Hidden",    "Center",           "Dimensions",        "Furniture",
+    "Title block", "Viewport",  "SURVEY_POINTS", "KERB_LINE", "BUILDING_OUTLINE", "Existing services", "Walls",
+    "Doors",       "Text"};
 const char *owners[] = {"1F", "17", "1B", "70", "2"};
 const char *linetypes_used[] = {"ByLayer", "DASHED", "HIDDEN", "CENTER", "Continuous"};
 const char *styles_used[] = {"Standard", "NOTES", "ROMANS", "Annotative"};
-const char *strings[] = {"Room 101 - north wing", "KITCHEN", "FFL +12.450", "UP", "DN", "1:100", "SECTION A-A",
-                         "W01", "D14", "GRID C", "2400", "Existing wall to be removed", "150 dia. RWP", "Bedroom 2",
-                         "Plant room", "FD30S", "Kerb line", "TBM 12.345", "Note 4: all dimensions in mm",
+const char *strings[] = {"Room 101 - north wing",
+                         "KITCHEN",
+                         "FFL +12.450",
+                         "UP",
+                         "DN",
+                         "1:100",
+                         "SECTION A-A",
+                         "W01",
+                         "D14",
+                         "GRID C",
+                         "2400",
+                         "Existing wall to be removed",
+                         "150 dia. RWP",
+                         "Bedroom 2",
+                         "Plant room",
+                         "FD30S",
+                         "Kerb line",
+                         "TBM 12.345",
+                         "Note 4: all dimensions in mm",
                          "Level 00"};
-const char *paragraphs[] = {"\\A1;{\\C1;NOTE:}\\PAll dimensions in millimetres. Do not scale from this drawing.",
-                            "\\pxqc;Riverside Terrace\\PBlock A, ground floor",
-                            "Existing drainage run\\Pto be surveyed before works start",
-                            "{\\fArial|b1|i0|c0|p34;LOUNGE}\\P24.6 m\\U+00B2",
-                            "Contractor to check all levels on site"};
-const char *block_refs[] = {"DOOR-900", "WINDOW-1200", "GRID-BUBBLE", "*U12", "LEVEL-MARK", "TREE-DECIDUOUS",
-                            "WC", "CHAIR-TASK", "COLUMN-300", "NORTH-ARROW", "A$C1F2B3A4D"};
+const char *paragraphs[] = {
+    "\\A1;{\\C1;NOTE:}\\PAll dimensions in millimetres. Do not scale from this drawing.",
+    "\\pxqc;Riverside Terrace\\PBlock A, ground floor",
+    "Existing drainage run\\Pto be surveyed before works start",
+    "{\\fArial|b1|i0|c0|p34;LOUNGE}\\P24.6 m\\U+00B2",
+    "Contractor to check all levels on site",
+};
+const char *block_refs[] = {"DOOR-900", "WINDOW-1200", "GRID-BUBBLE", "*U12",        "LEVEL-MARK", "TREE-DECIDUOUS",
+                            "WC",       "CHAIR-TASK",  "COLUMN-300",  "NORTH-ARROW", "A$C1F2B3A4D"};
 
 // One writer's drawing: where its coordinates lie and how they are kept.
 struct Stretch {
@@ -678,8 +697,8 @@ struct Share {
     unsigned bound;
     void (*write)();
 };
-const Share subclassed_shares[] = {{32, mixed_line},   {52, mixed_lwpolyline}, {64, mixed_arc},    {72, mixed_circle},
-                                   {81, mixed_text},   {88, mixed_insert},     {91, mixed_mtext},  {96, mixed_point},
+const Share subclassed_shares[] = {{32, mixed_line},   {52, mixed_lwpolyline}, {64, mixed_arc},   {72, mixed_circle},
+                                   {81, mixed_text},   {88, mixed_insert},     {91, mixed_mtext}, {96, mixed_point},
                                    {97, mixed_spline}, {100, mixed_ellipse}};
 const Share plain_shares[] = {{40, mixed_line}, {52, mixed_polyline}, {64, mixed_arc},   {74, mixed_circle},
                               {86, mixed_text}, {92, mixed_insert},   {100, mixed_point}};
@@ -736,7 +755,8 @@ Mix aside_mix;
 
 // Runs MAKE with the sections' own stream and handles, and returns what it
 // wrote instead of writing it.
-template <typename Make> std::string aside(Make make)
+template <typename Make>
+std::string aside(Make make)
 {
     std::uint64_t saved_state = state, saved_handle = next_handle, saved_bytes = lf_bytes;
     unsigned saved_turn = layer_turn;
@@ -905,9 +925,10 @@ void header(std::uint64_t handle_seed)
     for (auto &given : custom_properties)
         property(given[0], given[1]);
     // The revision history, oldest first.
-    const char *reasons[] = {"First release for comment", "Core walls moved, grid C", "Client comments incorporated",
-                             "Stair 2 redesigned to suit fire strategy", "Services risers coordinated",
-                             "Door schedule references added", "Released for tender", "Tender queries, doors D14-D31"};
+    const char *reasons[] = {"First release for comment",    "Core walls moved, grid C",
+                             "Client comments incorporated", "Stair 2 redesigned to suit fire strategy",
+                             "Services risers coordinated",  "Door schedule references added",
+                             "Released for tender",          "Tender queries, doors D14-D31"};
     for (int r = 1; r <= 16; r++) {
         char rev[16], date[40];
         std::snprintf(rev, sizeof rev, "P%02d", r);
@@ -1127,8 +1148,11 @@ void tables()
     }
     endtab();
 
-    const char *styles[][2] = {{"Standard", "txt"}, {"Annotative", "arial.ttf"}, {"NOTES", "romans.shx"},
-                               {"TITLE", "arialbd.ttf"}, {"DIMS", "isocp.shx"}};
+    const char *styles[][2] = {{"Standard", "txt"},
+                               {"Annotative", "arial.ttf"},
+                               {"NOTES", "romans.shx"},
+                               {"TITLE", "arialbd.ttf"},
+                               {"DIMS", "isocp.shx"}};
     Table style = table("STYLE", 5);
     for (auto &s : styles) {
         table_entry("STYLE", style, "AcDbTextStyleTableRecord");
@@ -1149,8 +1173,14 @@ void tables()
     table("UCS", 0);
     endtab();
 
-    const char *apps[] = {"ACAD", "AcadAnnotative", "ACAD_PSEXT", "AcAecLayerStandard", "ACAD_DSTYLE_DIMJAG",
-                          "ACAD_DSTYLE_DIMTALN", "ACAD_MLEADERVER", "ACAD_NAV_VCDISPLAY"};
+    const char *apps[] = {"ACAD",
+                          "AcadAnnotative",
+                          "ACAD_PSEXT",
+                          "AcAecLayerStandard",
+                          "ACAD_DSTYLE_DIMJAG",
+                          "ACAD_DSTYLE_DIMTALN",
+                          "ACAD_MLEADERVER",
+                          "ACAD_NAV_VCDISPLAY"};
     Table appid = table("APPID", 8);
     for (auto a : apps) {
         table_entry("APPID", appid, "AcDbRegAppTableRecord");
@@ -1200,12 +1230,14 @@ void tables()
 // anonymous blocks a drawing's dimensions leave behind.
 void name_blocks()
 {
-    const char *named[] = {"DOOR-700", "DOOR-800", "DOOR-900", "DOOR-DOUBLE-1500", "WINDOW-600", "WINDOW-1200",
-                           "WINDOW-1800", "WC", "BASIN", "SINK-DOUBLE", "SHOWER-900", "BATH-1700",
-                           "DESK-1600", "CHAIR-TASK", "TABLE-MEETING-8", "BED-DOUBLE", "SOFA-3", "KITCHEN-UNIT-600",
-                           "STAIR-RISE-175", "LIFT-CAR", "COLUMN-300", "GRID-BUBBLE", "LEVEL-MARK", "SECTION-MARK",
-                           "NORTH-ARROW", "SCALE-BAR", "TITLE-A1", "TITLE-A3", "REVISION-CLOUD", "TREE-DECIDUOUS",
-                           "CAR-PARKING", "FIRE-EXTINGUISHER"};
+    const char *named[] = {"DOOR-700",       "DOOR-800",         "DOOR-900",        "DOOR-DOUBLE-1500",
+                           "WINDOW-600",     "WINDOW-1200",      "WINDOW-1800",     "WC",
+                           "BASIN",          "SINK-DOUBLE",      "SHOWER-900",      "BATH-1700",
+                           "DESK-1600",      "CHAIR-TASK",       "TABLE-MEETING-8", "BED-DOUBLE",
+                           "SOFA-3",         "KITCHEN-UNIT-600", "STAIR-RISE-175",  "LIFT-CAR",
+                           "COLUMN-300",     "GRID-BUBBLE",      "LEVEL-MARK",      "SECTION-MARK",
+                           "NORTH-ARROW",    "SCALE-BAR",        "TITLE-A1",        "TITLE-A3",
+                           "REVISION-CLOUD", "TREE-DECIDUOUS",   "CAR-PARKING",     "FIRE-EXTINGUISHER"};
     for (auto n : named)
         block_names.push_back(n);
     for (int i = 1; i <= 240; i++)
@@ -1282,9 +1314,10 @@ void objects()
 {
     section("OBJECTS");
     std::string root = new_table_handle();
-    const char *names[] = {"ACAD_COLOR", "ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MATERIAL", "ACAD_MLEADERSTYLE",
-                           "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME", "ACAD_SCALELIST",
-                           "ACAD_TABLESTYLE", "ACAD_VISUALSTYLE", "AcDbVariableDictionary", "SITE_SURVEY_DATA"};
+    const char *names[] = {"ACAD_COLOR",        "ACAD_GROUP",      "ACAD_LAYOUT",       "ACAD_MATERIAL",
+                           "ACAD_MLEADERSTYLE", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME",
+                           "ACAD_SCALELIST",    "ACAD_TABLESTYLE", "ACAD_VISUALSTYLE",  "AcDbVariableDictionary",
+                           "SITE_SURVEY_DATA"};
     std::vector<std::pair<std::string, std::string>> top;
     for (auto n : names)
         top.emplace_back(n, new_object_handle());
@@ -1311,7 +1344,8 @@ void objects()
             continue;
         std::vector<std::pair<std::string, std::string>> entries;
         for (unsigned i = 0, n = 1 + below(6); i < n; i++)
-            entries.emplace_back(i == 0 ? "Standard" : e.first.substr(5) + "_" + std::to_string(i), new_object_handle());
+            entries.emplace_back(i == 0 ? "Standard" : e.first.substr(5) + "_" + std::to_string(i),
+                                 new_object_handle());
         dictionary(e.second, root, entries);
         for (auto &entry : entries) {
             put(0, "XRECORD");
@@ -1389,9 +1423,9 @@ void objects()
         put(330, tab == 1 ? "1F" : "1B");
     }
 
-    const char *scales[] = {"1:1", "1:2", "1:4", "1:5", "1:8", "1:10", "1:16", "1:20", "1:30", "1:40",
-                            "1:50", "1:100", "1:200", "1:250", "1:500", "1:1000", "1:1250", "1:2500",
-                            "2:1", "4:1", "8:1", "10:1", "100:1"};
+    const char *scales[] = {"1:1",    "1:2",    "1:4",  "1:5",   "1:8",   "1:10",  "1:16",  "1:20",
+                            "1:30",   "1:40",   "1:50", "1:100", "1:200", "1:250", "1:500", "1:1000",
+                            "1:1250", "1:2500", "2:1",  "4:1",   "8:1",   "10:1",  "100:1"};
     std::vector<std::pair<std::string, std::string>> scale_entries;
     for (unsigned i = 0; i < sizeof scales / sizeof *scales; i++) {
         char key[8];
@@ -1412,10 +1446,18 @@ void objects()
         put_int(290, i == 0 ? 1 : 0);
     }
 
-    const char *variables[][2] = {{"CANNOSCALE", "1:100"}, {"CMLEADERSTYLE", "Standard"}, {"CTABLESTYLE", "Standard"},
-                                  {"CVIEWDETAILSTYLE", "Metric50"}, {"CVIEWSECTIONSTYLE", "Metric50"},
-                                  {"DIMASSOC", "2"}, {"HIDETEXT", "1"}, {"LAYEREVAL", "0"}, {"LAYERNOTIFY", "0"},
-                                  {"MSLTSCALE", "1"}, {"XCLIPFRAME", "2"}, {"CVPORT", "2"}};
+    const char *variables[][2] = {{"CANNOSCALE", "1:100"},
+                                  {"CMLEADERSTYLE", "Standard"},
+                                  {"CTABLESTYLE", "Standard"},
+                                  {"CVIEWDETAILSTYLE", "Metric50"},
+                                  {"CVIEWSECTIONSTYLE", "Metric50"},
+                                  {"DIMASSOC", "2"},
+                                  {"HIDETEXT", "1"},
+                                  {"LAYEREVAL", "0"},
+                                  {"LAYERNOTIFY", "0"},
+                                  {"MSLTSCALE", "1"},
+                                  {"XCLIPFRAME", "2"},
+                                  {"CVPORT", "2"}};
     std::vector<std::pair<std::string, std::string>> variable_entries;
     for (auto &v : variables)
         variable_entries.emplace_back(v[0], new_object_handle());
@@ -1477,7 +1519,8 @@ void objects()
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: gen_drawing MEBIBYTES [regular|exponents] [crlf] [whole] [one-record|split VALUES]\n");
+        std::fprintf(stderr,
+                     "usage: gen_drawing MEBIBYTES [regular|exponents] [crlf] [whole] [one-record|split VALUES]\n");
         return 2;
     }
     double mib = std::atof(argv[1]);

@@ -26,11 +26,13 @@ const char usage[] =
     "\n"
     "Full documentation: man dxfints (dxfints.txt in the ZIP for Windows)\n";
 
+// clang-format off
 const char version[] = "dxfints " DXFINTS_VERSION "\n"
                        "Copyright (C) 2026 the dxfints developers\n"
                        "License MIT <https://opensource.org/licenses/MIT>.\n"
                        "This is free software: you are free to change and redistribute it.\n"
                        "There is NO WARRANTY, to the extent permitted by law.\n";
+// clang-format on
 
 // Writes text to standard output through the shared writer, so that a
 // failure to write it is reported like any other. Returns the exit status.

@@ -464,8 +464,7 @@ BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n)
         return BinaryEnd::ended;
     b.pos += title_size;
     have(2);
-    b.one_byte_codes =
-        codes_of_one_byte(reinterpret_cast<const unsigned char *>(in_buf + b.pos), input_end() - b.pos);
+    b.one_byte_codes = codes_of_one_byte(reinterpret_cast<const unsigned char *>(in_buf + b.pos), input_end() - b.pos);
     for (;;) {
         if (b.copying) {
             copy_run();

@@ -8,10 +8,10 @@
 
 // How a walk over a binary drawing ended.
 enum class BinaryEnd : unsigned char {
-    section_done,      // the section was written through its ENDSEC pair
-    ended,             // the input ended outside the section (or a listing ended)
-    ended_in_section,  // the input ended inside the section
-    failed,            // bad input, reported, or a failed read or write
+    section_done,     // the section was written through its ENDSEC pair
+    ended,            // the input ended outside the section (or a listing ended)
+    ended_in_section, // the input ended inside the section
+    failed,           // bad input, reported, or a failed read or write
 };
 
 // Walks the binary drawing whose first bytes, its 22-byte title first,

@@ -23,11 +23,13 @@ const char usage[] =
     "\n"
     "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
 
+// clang-format off
 const char version[] = "dxfsection " DXFINTS_VERSION "\n"
                        "Copyright (C) 2026 the dxfints developers\n"
                        "License MIT <https://opensource.org/licenses/MIT>.\n"
                        "This is free software: you are free to change and redistribute it.\n"
                        "There is NO WARRANTY, to the extent permitted by law.\n";
+// clang-format on
 
 const char try_help[] = "Try 'dxfsection --help' for more information.\n";
 

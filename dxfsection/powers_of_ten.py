@@ -80,6 +80,7 @@ def check_logarithms():
 def table():
     lines = ["// Made by powers_of_ten.py: g(k), for k from %d to %d, as two 63-bit" % (K_MIN, K_MAX),
              "// halves, high first. Do not edit.",
+             "// clang-format off",
              "constexpr int powers_k_min = %d;" % K_MIN,
              "constexpr int powers_k_max = %d;" % K_MAX,
              "constexpr std::uint64_t powers_of_ten[][2] = {"]

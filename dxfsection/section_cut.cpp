@@ -33,11 +33,11 @@ namespace {
 
 // The state of one cut (or listing) of a drawing, made anew by each walk.
 struct Cut {
-    int input_fd = -1;          // where the drawing is read from
-    const char *want = "";      // the section's name
-    std::size_t want_n = 0;
-    bool listing = false;       // listing the names instead of cutting one section
-    bool done = false;          // the section has been written through its ENDSEC pair
+    int input_fd = -1;      // where the drawing is read from
+    const char *want = "";  // the section's name
+    std::size_t want_n = 0; // the length of its name
+    bool listing = false;   // listing the names instead of cutting one section
+    bool done = false;      // the section has been written through its ENDSEC pair
 
     // Where the scan stands: the bytes before scan_at have been looked at.
     std::size_t scan_at = 0;
@@ -47,13 +47,13 @@ struct Cut {
     bool prev_cr = false;       // the byte before in_buf[0] was a CR
     std::size_t text_start = 0; // where the drawing's first line begins in in_buf, past a byte-order mark
 
-    bool pending = false;       // a "0 SECTION" pair was found, and the pair after it is not whole yet
-    std::size_t pending_start = 0;
-    bool copying = false;       // inside the section: the input is copied from copy_from
-    std::size_t copy_from = 0;
-    bool eol_known = false;     // the first line has ended, and so the drawing's line end is known
-    bool eol_crlf = false;
-    bool bom_open = true;       // the bytes read so far may still be the start of a byte-order mark
+    bool pending = false;          // a "0 SECTION" pair was found, and the pair after it is not whole yet
+    std::size_t pending_start = 0; // where that "0 SECTION" pair begins in in_buf
+    bool copying = false;          // inside the section: the input is copied from copy_from
+    std::size_t copy_from = 0;     // the first byte in in_buf not yet copied
+    bool eol_known = false;        // the first line has ended, and so the drawing's line end is known
+    bool eol_crlf = false;         // the drawing's lines end in CR LF
+    bool bom_open = true;          // the bytes read so far may still be the start of a byte-order mark
 };
 Cut cut;
 

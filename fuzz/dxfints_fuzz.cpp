@@ -20,11 +20,11 @@
 //   - the conversion in every other form of the loops that this machine
 //     runs gives the same.
 
+#include "../tests/fixtures.h"
+#include "../tests/kernel_forms.h"
 #include "../tests/plain_convert.h"
 #include "block_reader.h"
 #include "group_code.h"
-#include "../tests/fixtures.h"
-#include "../tests/kernel_forms.h"
 #include "record_line.h"
 #include "report.h"
 #include "section_driver.h"
@@ -197,7 +197,8 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
                     char *b = (base.*put)(base_got, in_place, text_n);
                     if ((e == nullptr) != (b == nullptr))
                         abort(); // the forms take different values
-                    if (e != nullptr && (static_cast<std::size_t>(e - got) != want_n || std::memcmp(got, want, want_n) != 0))
+                    if (e != nullptr &&
+                        (static_cast<std::size_t>(e - got) != want_n || std::memcmp(got, want, want_n) != 0))
                         abort(); // what a form takes it writes as converting would
                 }
                 if (text_n < 16) {

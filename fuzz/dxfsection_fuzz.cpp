@@ -54,7 +54,7 @@
 #include "binary_cut.h"   // value_type
 #include "block_reader.h" // block_size, what the program reads first; keep_max; the binary title
 #include "kernels.h"
-#include "lines.h"        // line_text_max
+#include "lines.h" // line_text_max
 #include "report.h"
 #include "section_cut.h"
 
@@ -79,7 +79,7 @@ namespace {
 
 struct Line {
     std::size_t begin;
-    std::size_t end;    // past its LF, or the end of the input
+    std::size_t end; // past its LF, or the end of the input
     bool lf;
     std::size_t text_n; // without its LF and a CR just before it
 };
@@ -162,14 +162,14 @@ struct CodeRange {
     Kind kind;
 };
 const CodeRange code_ranges[] = {
-    {0, 9, Kind::text},         {10, 59, Kind::real},       {60, 79, Kind::int16},      {90, 99, Kind::int32},
-    {100, 109, Kind::text},     {110, 149, Kind::real},     {160, 169, Kind::int64},    {170, 179, Kind::int16},
-    {210, 239, Kind::real},     {270, 289, Kind::int16},    {290, 299, Kind::boolean},  {300, 309, Kind::text},
-    {310, 319, Kind::chunk},    {320, 369, Kind::text},     {370, 389, Kind::int16},    {390, 399, Kind::text},
-    {400, 409, Kind::int16},    {410, 419, Kind::text},     {420, 429, Kind::int32},    {430, 439, Kind::text},
-    {440, 459, Kind::int32},    {460, 469, Kind::real},     {470, 481, Kind::text},     {999, 999, Kind::text},
-    {1000, 1003, Kind::text},   {1004, 1004, Kind::chunk},  {1005, 1009, Kind::text},   {1010, 1059, Kind::real},
-    {1060, 1070, Kind::int16},  {1071, 1071, Kind::int32},
+    {0, 9, Kind::text},        {10, 59, Kind::real},      {60, 79, Kind::int16},     {90, 99, Kind::int32},
+    {100, 109, Kind::text},    {110, 149, Kind::real},    {160, 169, Kind::int64},   {170, 179, Kind::int16},
+    {210, 239, Kind::real},    {270, 289, Kind::int16},   {290, 299, Kind::boolean}, {300, 309, Kind::text},
+    {310, 319, Kind::chunk},   {320, 369, Kind::text},    {370, 389, Kind::int16},   {390, 399, Kind::text},
+    {400, 409, Kind::int16},   {410, 419, Kind::text},    {420, 429, Kind::int32},   {430, 439, Kind::text},
+    {440, 459, Kind::int32},   {460, 469, Kind::real},    {470, 481, Kind::text},    {999, 999, Kind::text},
+    {1000, 1003, Kind::text},  {1004, 1004, Kind::chunk}, {1005, 1009, Kind::text},  {1010, 1059, Kind::real},
+    {1060, 1070, Kind::int16}, {1071, 1071, Kind::int32},
 };
 
 Kind kind_of(unsigned code)
@@ -514,15 +514,15 @@ Outcome run_into_pipe(const char *name)
                  "dxfsection_fuzz: %s differs (name of %zu bytes \"%.40s\", input of %zu bytes): "
                  "status %d, expected %d; output of %zu bytes, expected %zu, first differing at %zu; "
                  "offset %lld, expected %lld\n",
-                 what, name.size(), name.c_str(), input_size, got.status, want.status, got.out.size(),
-                 want.out.size(), at, got.offset, want.offset);
+                 what, name.size(), name.c_str(), input_size, got.status, want.status, got.out.size(), want.out.size(),
+                 at, got.offset, want.offset);
     abort();
 }
 
 // Holds the program's cut to the expected one; the offset counts only
 // after a finished cut, and then from the file's start.
-void check_cut(const char *what, const std::string &name, const Outcome &got, const Outcome &want,
-               long long base, std::size_t input_size)
+void check_cut(const char *what, const std::string &name, const Outcome &got, const Outcome &want, long long base,
+               std::size_t input_size)
 {
     Outcome w = want;
     if (w.status == 0)
@@ -655,9 +655,8 @@ std::string binary_drawing(const std::string &drawing, bool titled, const std::u
 // the ranges here give it.
 void check_value_types()
 {
-    static const ValueType as_program[] = {ValueType::none,  ValueType::text,  ValueType::real,
-                                           ValueType::int16, ValueType::int32, ValueType::int64,
-                                           ValueType::boolean, ValueType::chunk};
+    static const ValueType as_program[] = {ValueType::none,  ValueType::text,  ValueType::real,    ValueType::int16,
+                                           ValueType::int32, ValueType::int64, ValueType::boolean, ValueType::chunk};
     for (unsigned code = 0; code <= 65535; code++)
         if (value_type(code) != as_program[static_cast<int>(kind_of(code))]) {
             std::fprintf(stderr, "dxfsection_fuzz: the value type of group code %u differs\n", code);
@@ -698,7 +697,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Neither program reads what comes before its starting offset: this
     // would end the input at once, or shift the pairs, if it were read.
+    // clang-format off
     std::string before = how & 0x20 ? "\x1a" "999\r\n" : "";
+    // clang-format on
     std::string input = binary ? binary_drawing(drawing, titled, pick, pick_n) : drawing;
     const std::string name = binary ? binary_name_for(input, how) : name_for(drawing, how);
     if (!binary && how & 0x80) {

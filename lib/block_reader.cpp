@@ -22,14 +22,14 @@ std::size_t in_pos; // the first byte not yet taken
 std::size_t in_end; // the end of the data
 
 int in_fd;
-bool ctrl_z_ends;   // byte 26 ends the input (not on a character device)
-std::size_t filled; // end of what the reads put in the buffer (a byte 26 may cut in_end short of it)
-bool at_eof;        // nothing more will be read
-bool stopped;       // the run is over; read nothing more
-bool sniffing;      // the first bytes are still to be checked for a binary drawing
-bool takes_binary;  // the program reads a binary drawing itself (input_take_binary)
-bool binary;        // the input is a binary drawing that the program reads
-bool never_waits;   // a regular file or a block device, where a read does not wait for a writer
+bool ctrl_z_ends;       // byte 26 ends the input (not on a character device)
+std::size_t filled;     // end of what the reads put in the buffer (a byte 26 may cut in_end short of it)
+bool at_eof;            // nothing more will be read
+bool stopped;           // the run is over; read nothing more
+bool sniffing;          // the first bytes are still to be checked for a binary drawing
+bool takes_binary;      // the program reads a binary drawing itself (input_take_binary)
+bool binary;            // the input is a binary drawing that the program reads
+bool never_waits;       // a regular file or a block device, where a read does not wait for a writer
 file_offset buf_offset; // the file offset of in_buf[0] in a regular file, or -1
 bool (*before_read)();  // the program's hook (input_before_read), or none
 
@@ -96,7 +96,8 @@ bool sniff_binary()
     if (filled < binary_title_size || !may_be_binary_title(in_buf, filled))
         return true;
     if (!takes_binary) {
-        report_failure("standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)", 0);
+        report_failure("standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)",
+                       0);
         input_stop();
         in_pos = filled = 0;
         end_data_at(0);

@@ -58,9 +58,8 @@ inline bool is_letter_e(char c)
 // a point, a sign, and the white space value_to_int passes over (but for
 // LF, which in a value line's text can only be the end of an empty line).
 constexpr std::uint64_t number_starts = (std::uint64_t{0x3FF} << '0') | std::uint64_t{1} << '.' |
-                                        std::uint64_t{1} << '+' | std::uint64_t{1} << '-' |
-                                        std::uint64_t{1} << ' ' | std::uint64_t{1} << '\t' |
-                                        std::uint64_t{1} << '\v' | std::uint64_t{1} << '\f' |
+                                        std::uint64_t{1} << '+' | std::uint64_t{1} << '-' | std::uint64_t{1} << ' ' |
+                                        std::uint64_t{1} << '\t' | std::uint64_t{1} << '\v' | std::uint64_t{1} << '\f' |
                                         std::uint64_t{1} << '\r';
 
 // What the first two bytes of a value line make of it. Each byte is one
@@ -77,11 +76,11 @@ struct Prefixes {
     {
         for (unsigned c = 0; c < 256; c++) {
             bool starts = c < 64 && ((number_starts >> c) & 1) != 0;
-            byte_class[c] = !starts ? byte_text
-                            : c == '0' ? byte_zero
+            byte_class[c] = !starts                ? byte_text
+                            : c == '0'             ? byte_zero
                             : c >= '1' && c <= '9' ? byte_digit
-                            : c == '-' ? byte_minus
-                                       : byte_other;
+                            : c == '-'             ? byte_minus
+                                                   : byte_other;
         }
         for (unsigned first = 0; first < 5; first++)
             for (unsigned second = 0; second < 5; second++) {
@@ -242,10 +241,14 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   one to three digits that takes all the integer digits away or makes
 //   more than ten.
 
+// The forms in the order of their list, not sorted: avx2.h builds on
+// sse2.h (DXF_HAVE_SSE2).
+// clang-format off
 #include "forms/portable.h"
 #include "forms/sse2.h"
 #include "forms/avx2.h"
 #include "forms/neon.h"
+// clang-format on
 
 // The forms, in one list: X(NAME, BUILT, ...) for each, BUILT 1 when the
 // build has it, from the plainest to the widest. The forms of one CPU
@@ -294,7 +297,9 @@ Form best_form();
 
 // In a function that returns what call returns: calls call in the
 // namespace of the chosen form's loops (in_NAME, each_form.inc).
+// clang-format off
 #define DXF_FORM_CASE_(name, built, ...) DXF_IF(built, case Form::name: return in_##name::__VA_ARGS__;)
+// clang-format on
 #define DXF_ON_CHOSEN_FORM(...)                                                                                        \
     switch (kernels_form()) {                                                                                          \
         DXF_FORMS(DXF_FORM_CASE_, __VA_ARGS__)                                                                         \

@@ -42,7 +42,8 @@ void pairs_begin(int fd);
 constexpr std::size_t mapped_span = 64 - 7;
 constexpr std::size_t lf_map_size = sizeof in_buf / 64 + 2;
 static_assert(sizeof in_buf % 64 == 0, "the map has a word for each 64 bytes of the buffer");
-static_assert(sizeof in_buf / 8 + 8 <= lf_map_size * 8, "a load of the map from any place in the buffer stays in the map");
+static_assert(sizeof in_buf / 8 + 8 <= lf_map_size * 8,
+              "a load of the map from any place in the buffer stays in the map");
 static_assert(mapped_span <= in_slack, "the bits of a load past the data are the zero slack's");
 extern std::uint64_t lf_map[lf_map_size];
 

@@ -136,6 +136,7 @@ TEST(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
     d.section("ENTITIES").text(0, "LINE").text(8, "L");
     const std::string head = "999\ndxfsection ENTITIES\n" + d.ascii;
     const std::string good = d.bytes;
+    // clang-format off
     struct Case {
         const char *what;
         std::string tail;
@@ -148,6 +149,7 @@ TEST(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
         {"a line end in a string", std::string("\x08\x00" "A\nB", 6) + std::string(1, '\0')},
         {"a string too long", std::string("\x08\x00", 2) + std::string(20000, 'x') + std::string(1, '\0')},
     };
+    // clang-format on
     for (const Case &c : cases) {
         Applied got = cut_of_bytes(good + c.tail);
         EXPECT_EQ(got.out, head) << c.what;
@@ -182,16 +184,16 @@ TEST(BinaryCut, TypesEachGroupCodeByItsRange)
         unsigned from, to;
         ValueType type;
     } ranges[] = {
-        {0, 9, ValueType::text},        {10, 59, ValueType::real},       {60, 79, ValueType::int16},
-        {90, 99, ValueType::int32},     {100, 109, ValueType::text},     {110, 149, ValueType::real},
-        {160, 169, ValueType::int64},   {170, 179, ValueType::int16},    {210, 239, ValueType::real},
-        {270, 289, ValueType::int16},   {290, 299, ValueType::boolean},  {300, 309, ValueType::text},
-        {310, 319, ValueType::chunk},   {320, 369, ValueType::text},     {370, 389, ValueType::int16},
-        {390, 399, ValueType::text},    {400, 409, ValueType::int16},    {410, 419, ValueType::text},
-        {420, 429, ValueType::int32},   {430, 439, ValueType::text},     {440, 459, ValueType::int32},
-        {460, 469, ValueType::real},    {470, 481, ValueType::text},     {999, 999, ValueType::text},
-        {1000, 1003, ValueType::text},  {1004, 1004, ValueType::chunk},  {1005, 1009, ValueType::text},
-        {1010, 1059, ValueType::real},  {1060, 1070, ValueType::int16},  {1071, 1071, ValueType::int32},
+        {0, 9, ValueType::text},       {10, 59, ValueType::real},      {60, 79, ValueType::int16},
+        {90, 99, ValueType::int32},    {100, 109, ValueType::text},    {110, 149, ValueType::real},
+        {160, 169, ValueType::int64},  {170, 179, ValueType::int16},   {210, 239, ValueType::real},
+        {270, 289, ValueType::int16},  {290, 299, ValueType::boolean}, {300, 309, ValueType::text},
+        {310, 319, ValueType::chunk},  {320, 369, ValueType::text},    {370, 389, ValueType::int16},
+        {390, 399, ValueType::text},   {400, 409, ValueType::int16},   {410, 419, ValueType::text},
+        {420, 429, ValueType::int32},  {430, 439, ValueType::text},    {440, 459, ValueType::int32},
+        {460, 469, ValueType::real},   {470, 481, ValueType::text},    {999, 999, ValueType::text},
+        {1000, 1003, ValueType::text}, {1004, 1004, ValueType::chunk}, {1005, 1009, ValueType::text},
+        {1010, 1059, ValueType::real}, {1060, 1070, ValueType::int16}, {1071, 1071, ValueType::int32},
     };
     unsigned next = 0;
     for (const Range &r : ranges) {

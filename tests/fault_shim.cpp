@@ -84,8 +84,8 @@ void setup()
     const struct {
         const char *name;
         Mode mode;
-    } modes[] = {{"one-byte", one_byte}, {"short", short_count}, {"eintr", eintr}, {"eagain", eagain},
-                 {"zero", zero}, {"close-eio", close_eio}, {"count", count}};
+    } modes[] = {{"one-byte", one_byte}, {"short", short_count},   {"eintr", eintr}, {"eagain", eagain},
+                 {"zero", zero},         {"close-eio", close_eio}, {"count", count}};
     for (const auto &named : modes)
         if (std::strcmp(m, named.name) == 0)
             mode = named.mode;

@@ -36,10 +36,11 @@ std::vector<Input> inputs(std::string *missing)
         many += a_record;
     many += "0\nENDSEC\n";
     in.push_back({"12000 records over several reads and writes", many});
-    std::string crlf = with_crlf(std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n" + std::string(5000, '7') + "\n10\n1e3\n0\nENDSEC\n");
+    std::string crlf =
+        with_crlf(std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n" + std::string(5000, '7') + "\n10\n1e3\n0\nENDSEC\n");
     in.push_back({"CR LF and a long line", crlf});
-    for (const char *name : {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf",
-                             "corpus/librecad-elk37.whole.dxf"}) {
+    for (const char *name :
+         {"corpus/ezdxf-R2010.entities.dxf", "corpus/librecad-elk36.entities.dxf", "corpus/librecad-elk37.whole.dxf"}) {
         std::string path = std::string(DXFINTS_SHARED_DIR) + "/" + name;
         std::string text = file_text(path);
         if (!text.empty())
@@ -294,8 +295,11 @@ TEST_P(Faults, GrowsPipesOrLeavesThemAsTheyAre)
             close(in[1]);
         });
         PipeReader reader;
-        Options o = Options().in(in[0]).out(reader.write_end).as(GetParam()).with_env("ASAN_OPTIONS",
-                                                                                   "verify_asan_link_order=0");
+        Options o = Options()
+                        .in(in[0])
+                        .out(reader.write_end)
+                        .as(GetParam())
+                        .with_env("ASAN_OPTIONS", "verify_asan_link_order=0");
         if (refuse)
             o.with_env("LD_PRELOAD", DXFINTS_FAULT_SHIM).with_env("DXFINTS_PIPE_SIZE", "refuse");
         Outcome r = run(o);

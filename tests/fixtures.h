@@ -4,9 +4,9 @@
 // and POSIX or the C runtime of Windows, so that every test can include it.
 #pragma once
 
+#include <fcntl.h>
 #include <string>
 #include <sys/types.h>
-#include <fcntl.h>
 #ifdef _WIN32
 #include <cstdlib>
 #include <io.h>

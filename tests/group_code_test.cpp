@@ -18,6 +18,7 @@ TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
         std::memcpy(buffer, line, n + 1);
         return buffer;
     };
+    // clang-format off
     const std::pair<std::string, bool> rows[] = {
         {"0\n", true}, {"  0\n", true}, {" 0 \n", true}, {"\t0\n", true}, {"0\t \n", true},
         {" 0\n", true}, {"   0\n", true}, {"0  \n", true},
@@ -27,6 +28,7 @@ TEST(IsCodeZero, AcceptsPaddingAroundAZeroOnly)
         {"0 0\n", false}, {" 10\n", false}, {"  8\n", false}, {"100\n", false}, {" 00\n", false},
         {"  0", false}, {" 0", false},
     };
+    // clang-format on
     for (auto &[line, zero] : rows) {
         EXPECT_EQ(is_code_zero(line.c_str()), zero) << "\"" << line << "\"";
         EXPECT_EQ(is_code_zero_in_buffer(in_buffer(line.data(), line.size())), zero) << "buffer \"" << line << "\"";
@@ -52,7 +54,5 @@ TEST(IsCodeText, TakesNoLineTooLongToBeReadWhole)
     EXPECT_FALSE(is_word_text(name.data(), line_text_max + 1, name.data(), line_text_max + 1));
     EXPECT_FALSE(is_word_text("ENDSECX", 7, "ENDSEC", 6));
 }
-
-
 
 } // namespace

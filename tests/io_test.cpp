@@ -196,7 +196,8 @@ TEST_P(Io, StopsPromptlyWhenTheOutputFails)
                 }
                 close(outp[0]);
             });
-            Outcome r = run_it(Options().in(from_file ? file : f.read_end).out(outp[1]).ignoring_sigpipe(ignore).within(30));
+            Outcome r =
+                run_it(Options().in(from_file ? file : f.read_end).out(outp[1]).ignoring_sigpipe(ignore).within(30));
             close(outp[1]);
             long long read_to = lseek(file, 0, SEEK_CUR);
             close(file);
@@ -306,7 +307,9 @@ TEST_P(Io, ReportsABinaryDrawing)
 // input.
 TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
 {
-    std::string input = std::string(lead) + "0\nLINE\n8\nL\n62\n1\n10\n8\x1a" "9\n10\n5\n0\nENDSEC\n";
+    std::string input = std::string(lead) +
+                        "0\nLINE\n8\nL\n62\n1\n10\n8\x1a"
+                        "9\n10\n5\n0\nENDSEC\n";
 
     int file = memfd_with(input);
     std::string out;

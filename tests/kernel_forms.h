@@ -52,8 +52,9 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
                form::put_plain_exponent},
 #define DXF_KERNEL_FORM_(form, built, ...)                                                                             \
     DXF_IF(built, DXF_KERNEL_FORM_BUILT_(form))                                                                        \
-    DXF_IF_NOT(built, KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,      \
-                                       nullptr, nullptr, nullptr, nullptr, nullptr},)
+    DXF_IF_NOT(built,                                                                                                  \
+               KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,        \
+                          nullptr, nullptr, nullptr, nullptr}, )
 
 inline const std::vector<KernelForm> &kernel_forms()
 {

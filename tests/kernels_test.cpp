@@ -132,11 +132,12 @@ TEST_P(Kernels, KeywordBitsFindEveryLfAndFirstLetter)
 // 64 bytes of them from a random place, and the bytes after.
 std::string random_lines(std::mt19937_64 &rng, bool numbers_only)
 {
-    static const char *const words[] = {"SECTION", "ENDSEC", "SE", "EN", "S", "E", "SEQEND", "ENTITIES", "Existing",
-                                        "AcDbLine", "ES", "NE", "se", "EOF", "\xc3\x89N", "0", "  0", " 10", "-1.5",
-                                        "", " ", "527549.2379532279", "\t2", "+3", "1e5", "12"};
-    static const char *const numbers[] = {"0", "  0", " 10", "-1.5", "", " ", "527549.2379532279", "\t2", "+3", "12",
-                                          "-", ".", "  330", "99"};
+    static const char *const words[] = {"SECTION",           "ENDSEC",   "SE",       "EN",  "S",    "E",  "SEQEND",
+                                        "ENTITIES",          "Existing", "AcDbLine", "ES",  "NE",   "se", "EOF",
+                                        "\xc3\x89N",         "0",        "  0",      " 10", "-1.5", "",   " ",
+                                        "527549.2379532279", "\t2",      "+3",       "1e5", "12"};
+    static const char *const numbers[] = {"0",   "  0", " 10", "-1.5", "",  " ",     "527549.2379532279",
+                                          "\t2", "+3",  "12",  "-",    ".", "  330", "99"};
     std::string s;
     while (s.size() < 200) {
         std::uint64_t r = rng();
@@ -207,8 +208,8 @@ TEST_P(Kernels, ShortLinesAreCopiedWithTheirLfAndNul)
 // drawings' values, with the lengths around the kernel's limits.
 std::string random_value(std::mt19937_64 &rng)
 {
-    static const char *const texts[] = {"AcDbLine", "ByLayer", "2A", "-", "e5", "", "-AcDb", ".5", "+3", " 7",
-                                        "\t-2", "1F3", "-0", "-0.0", "00", "007", "-01.5", "5e", "1E+20"};
+    static const char *const texts[] = {"AcDbLine", "ByLayer", "2A", "-",    "e5", "",    "-AcDb", ".5", "+3",   " 7",
+                                        "\t-2",     "1F3",     "-0", "-0.0", "00", "007", "-01.5", "5e", "1E+20"};
     std::uint64_t r = rng();
     std::string s;
     if (r % 7 == 0)
@@ -279,6 +280,7 @@ TEST_P(Kernels, PutValueWritesWhatConvertingWrites)
 // limit on both sides.
 TEST_P(Kernels, PutValueTakesTheCommonForms)
 {
+    // clang-format off
     const std::pair<const char *, const char *> taken[] = {
         {"AcDbLine", "0"}, {"ByLayer", "0"}, {"", "0"}, {"/5", "0"}, {"0.0", "0"}, {"0", "0"}, {"1.0\r", "1"},
         {"12345678", "12345678"}, {"-1234567", "-1234567"}, {"-1234567.5", "-1234567"},
@@ -286,8 +288,10 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
         // exponents whose answer is plainly 0 or a clamp
         {"1e-016", "0"}, {"-3.5e-015", "0"}, {"2.4492935982947064e-16", "0"}, {"1.23457E-1", "0"},
         {"12.5e-2", "0"}, {"1.000000000000000E+20", "2147483647"}, {"-1.0E+20\r", "-2147483648"},
-        {"1e+10", "2147483647"}, {"12e9", "2147483647"}, {"1.e-5x", "0"}, {"1234567.12345678901234567890e5", "2147483647"},
+        {"1e+10", "2147483647"}, {"12e9", "2147483647"}, {"1.e-5x", "0"},
+        {"1234567.12345678901234567890e5", "2147483647"},
     };
+    // clang-format on
     for (auto &[text, want] : taken) {
         std::size_t n = std::strlen(text);
         static char buffer[64];
@@ -299,9 +303,10 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
         ASSERT_NE(end, nullptr) << text;
         EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), want) << text;
     }
-    for (const char *text : {"123456789", "-12345678", "1e5", "1.5E+03", "-0.5", "-0", "00", "01.5", "+1", " 1", ".5",
-                             "-", "-x", "-0123", "12.5e-1", "1e9", "1e+9", "1.5e", "1e-0", "1e0016", "0.5e-3", "1.5x3e-5",
-                             "-0.1e-5", "1ee-5", "1e--5", "1.5e+-5"}) {
+    for (const char *text :
+         {"123456789", "-12345678", "1e5",    "1.5E+03",  "-0.5",    "-0",      "00",    "01.5",   "+1",
+          " 1",        ".5",        "-",      "-x",       "-0123",   "12.5e-1", "1e9",   "1e+9",   "1.5e",
+          "1e-0",      "1e0016",    "0.5e-3", "1.5x3e-5", "-0.1e-5", "1ee-5",   "1e--5", "1.5e+-5"}) {
         static char buffer[64];
         std::size_t n = std::strlen(text);
         std::memset(buffer, 'x', sizeof buffer);
@@ -318,8 +323,8 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
 TEST_P(Kernels, CodeZeroTextAgreesWithTheHeldLine)
 {
     std::mt19937_64 rng(17);
-    const char *const fixed[] = {"0", "  0", " 0 ", "\t0", "0\t ", "00", "+0", "0x", "10", " 10", "  8", "100",
-                                 " 00", "", " ", "0 0", "O"};
+    const char *const fixed[] = {"0",   "  0", " 0 ", "\t0", "0\t ", "00", "+0",  "0x", "10",
+                                 " 10", "  8", "100", " 00", "",     " ",  "0 0", "O"};
     for (int round = 0; round < 40000; round++) {
         std::string code;
         if (round < 17 * 2) {

@@ -39,7 +39,6 @@ protected:
 };
 
 #define DXF_EACH_LOOP_FORM(suite)                                                                                      \
-    class suite : public EachLoopForm {                                                                                \
-    };                                                                                                                 \
+    class suite : public EachLoopForm {};                                                                              \
     INSTANTIATE_TEST_SUITE_P(EachLoopForm, suite, ::testing::ValuesIn(every_form()),                                   \
                              [](const ::testing::TestParamInfo<Form> &p) { return std::string(form_name(p.param)); })

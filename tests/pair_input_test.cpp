@@ -30,6 +30,7 @@ using Lines = std::vector<std::string>;
 
 TEST_P(ReadLine, TranslatesLineEndsAndStopsAtByte26)
 {
+    // clang-format off
     struct Case {
         std::string input;
         Lines want;
@@ -37,14 +38,15 @@ TEST_P(ReadLine, TranslatesLineEndsAndStopsAtByte26)
         {"", {}},
         {"a\nb\n", {"a\n", "b\n"}},
         {"a\r\nb\r\n", {"a\n", "b\n"}},
-        {"x\r\r\n", {"x\r\n"}},                    // only the CR before the LF goes
-        {"1\r5\n\r7\n8\r", {"1\r5\n", "\r7\n", "8\r"}}, // lone CRs stay
+        {"x\r\r\n", {"x\r\n"}},                           // only the CR before the LF goes
+        {"1\r5\n\r7\n8\r", {"1\r5\n", "\r7\n", "8\r"}},   // lone CRs stay
         {"\n\r\n\n", {"\n", "\n", "\n"}},
-        {"a\nb", {"a\n", "b"}},                    // the last line may lack its LF
-        {"7\n8\x1a" "9\n0\n", {"7\n", "8"}},       // byte 26 ends a file
+        {"a\nb", {"a\n", "b"}},                           // the last line may lack its LF
+        {"7\n8\x1a" "9\n0\n", {"7\n", "8"}},              // byte 26 ends a file
         {"7\n\x1a", {"7\n"}},
         {std::string("4\0" "2\n20\n", 7), {"4", "20\n"}}, // a NUL cuts the text, not the line
     };
+    // clang-format on
     for (const Case &c : cases)
         EXPECT_EQ(lines_of(c.input), c.want) << "input \"" << c.input << "\"";
 }

@@ -93,7 +93,8 @@ inline std::int32_t plain_value(const std::string &text)
     if (point > 4200)
         integer = "1" + std::string(20, '0'); // beyond any clamp
     else
-        integer = digits.substr(0, static_cast<std::size_t>(std::min<long long>(point, static_cast<long long>(digits.size()))));
+        integer = digits.substr(
+            0, static_cast<std::size_t>(std::min<long long>(point, static_cast<long long>(digits.size()))));
     if (point <= 4200 && point > static_cast<long long>(digits.size()))
         integer += std::string(static_cast<std::size_t>(point) - digits.size(), '0');
     integer.erase(0, integer.find_first_not_of('0'));

@@ -63,11 +63,13 @@ INSTANTIATE_TEST_SUITE_P(In, Drawings, ::testing::Values("shared_vectors", "shar
 // copyright, the licence and the warranty.
 std::string version_text(const std::string &program)
 {
+    // clang-format off
     return program + " " DXFINTS_VERSION "\n"
                      "Copyright (C) 2026 the dxfints developers\n"
                      "License MIT <https://opensource.org/licenses/MIT>.\n"
                      "This is free software: you are free to change and redistribute it.\n"
                      "There is NO WARRANTY, to the extent permitted by law.\n";
+    // clang-format on
 }
 
 // dxfsection's command line: the options users type first, the usage
@@ -76,16 +78,17 @@ std::string version_text(const std::string &program)
 // drawing.dxf" would wait on the keyboard for a section of that name.
 TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 {
-    const std::string usage = "Usage: dxfsection [--] [NAME] < drawing.dxf\n"
-                              "  or:  dxfsection -l | --list < drawing.dxf\n"
-                              "Write the section NAME (ENTITIES when none is given) of the ASCII DXF\n"
-                              "drawing on standard input, as a DXF text that dxfints reads.\n"
-                              "\n"
-                              "  -l, --list     write the name of every section instead, one a line\n"
-                              "  -h, --help     display this help and exit\n"
-                              "      --version  output version information and exit\n"
-                              "\n"
-                              "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
+    const std::string usage =
+        "Usage: dxfsection [--] [NAME] < drawing.dxf\n"
+        "  or:  dxfsection -l | --list < drawing.dxf\n"
+        "Write the section NAME (ENTITIES when none is given) of the ASCII DXF\n"
+        "drawing on standard input, as a DXF text that dxfints reads.\n"
+        "\n"
+        "  -l, --list     write the name of every section instead, one a line\n"
+        "  -h, --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "\n"
+        "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
     const std::string try_help = "Try 'dxfsection --help' for more information.\n";
     const std::string drawing = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n-odd\n0\nENDSEC\n";
     const std::string header = "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n";
@@ -93,6 +96,7 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
         return "dxfsection: reading the drawing from standard input; '" + name +
                "' is the name of the section to write (dxfsection NAME < FILE)\n";
     };
+    // clang-format off
     struct Case {
         std::vector<const char *> args;
         bool terminal; // standard input is a terminal
@@ -113,12 +117,14 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
         {{"TABLES"}, false, 1, "", "dxfsection: no TABLES section in standard input\n"},
         // At a terminal: the note before the run, and the run as without it.
         {{"HEADER"}, true, 0, header, reading("HEADER")},
-        {{"drawing.dxf"}, true, 1, "", reading("drawing.dxf") + "dxfsection: no drawing.dxf section in standard input\n"},
+        {{"drawing.dxf"}, true, 1, "",
+         reading("drawing.dxf") + "dxfsection: no drawing.dxf section in standard input\n"},
         {{"--", "-odd"}, true, 0, "999\ndxfsection -odd\n0\nSECTION\n2\n-odd\n0\nENDSEC\n0\nEOF\n", reading("-odd")},
         {{}, true, 1, "", "dxfsection: no ENTITIES section in standard input\n"},
         {{"--list"}, true, 0, "HEADER\n-odd\n", ""},
         {{"-x"}, true, 2, "", "dxfsection: unknown option '-x'\n" + try_help},
     };
+    // clang-format on
     for (const Case &c : cases) {
         if (c.terminal && under_wine)
             continue; // a Unix terminal is no console to a Windows program
@@ -148,19 +154,20 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
 // input is, as "dxfints drawing.dxf" never reads the file it names.
 TEST(Dxfints, TakesTheCommandLineAsUnixToolsDo)
 {
-    const std::string usage = "Usage: dxfints < drawing.dxf\n"
-                              "  or:  dxfints --help | --version\n"
-                              "Write each record of the first section of the DXF text on standard input\n"
-                              "as a line of integers: its count of triples, then its values. A whole\n"
-                              "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n"
-                              "\n"
-                              "      --help     display this help and exit\n"
-                              "      --version  output version information and exit\n"
-                              "\n"
-                              "Either option is taken only alone; any other argument is ignored, with a\n"
-                              "note on standard error.\n"
-                              "\n"
-                              "Full documentation: man dxfints (dxfints.txt in the ZIP for Windows)\n";
+    const std::string usage =
+        "Usage: dxfints < drawing.dxf\n"
+        "  or:  dxfints --help | --version\n"
+        "Write each record of the first section of the DXF text on standard input\n"
+        "as a line of integers: its count of triples, then its values. A whole\n"
+        "drawing is cut to its entities first: dxfsection < drawing.dxf | dxfints\n"
+        "\n"
+        "      --help     display this help and exit\n"
+        "      --version  output version information and exit\n"
+        "\n"
+        "Either option is taken only alone; any other argument is ignored, with a\n"
+        "note on standard error.\n"
+        "\n"
+        "Full documentation: man dxfints (dxfints.txt in the ZIP for Windows)\n";
     const std::string input = std::string(lead) + a_record + "0\nENDSEC\n";
     const std::string records = "1, 1, -2, 0,\r\n";
     const std::string ignored = "dxfints: reading standard input; arguments are ignored (dxfints < FILE)\n";
@@ -295,8 +302,8 @@ TEST(BothPrograms, RefuseToReadWhatTheyWrite)
     const std::string drawing = std::string(lead) + a_record + "0\nENDSEC\n";
     struct Case {
         const Program *program;
-        int flags;        // how the file is opened for output
-        bool from_end;    // input is read from the file's end
+        int flags;     // how the file is opened for output
+        bool from_end; // input is read from the file's end
         int status;
         std::string err;
     } cases[] = {
@@ -307,8 +314,8 @@ TEST(BothPrograms, RefuseToReadWhatTheyWrite)
         {&dxfsection_program, O_WRONLY | O_APPEND, true, 1, "dxfsection: no ENTITIES section in standard input\n"},
     };
     for (const Case &c : cases) {
-        std::string what = std::string(c.program->name) + (c.flags & O_APPEND ? " >>" : " 1<>") +
-                           (c.from_end ? ", from the end" : "");
+        std::string what =
+            std::string(c.program->name) + (c.flags & O_APPEND ? " >>" : " 1<>") + (c.from_end ? ", from the end" : "");
         int in = memfd_with(drawing);
         if (c.from_end)
             lseek(in, 0, SEEK_END);

@@ -84,11 +84,11 @@ inline constexpr ErrorTexts error_texts{"No space left on device", "Bad file des
 // How a program is run, set by name:
 //   run(Options().in(fd).within(10).as(dxfsection_program).args({"TABLES"}), &out)
 struct Options {
-    int input = -1;               // standard input, or -1 for none (closed)
-    int output = -1;              // standard output, or -1 for a memfd kept in out_text
-    bool output_closed = false;   // started with standard output closed
-    bool sigpipe_ignored = false; // started with SIGPIPE ignored
-    double limit = 60;            // seconds before it is killed as hung
+    int input = -1;                                       // standard input, or -1 for none (closed)
+    int output = -1;                                      // standard output, or -1 for a memfd kept in out_text
+    bool output_closed = false;                           // started with standard output closed
+    bool sigpipe_ignored = false;                         // started with SIGPIPE ignored
+    double limit = 60;                                    // seconds before it is killed as hung
     std::vector<std::pair<std::string, std::string>> env; // added to its environment
     Program program = dxfints_program;
     std::vector<const char *> arguments; // instead of the program's own argument, when given

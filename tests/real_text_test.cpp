@@ -41,8 +41,8 @@ void compare(Compared &c, double d)
     }
 }
 
-#define EXPECT_NONE_DIFFER(c)                                                                                   \
-    EXPECT_TRUE((c).want.empty()) << "bits " << std::hex << (c).first_bad << ": to_chars writes " << (c).want \
+#define EXPECT_NONE_DIFFER(c)                                                                                          \
+    EXPECT_TRUE((c).want.empty()) << "bits " << std::hex << (c).first_bad << ": to_chars writes " << (c).want          \
                                   << ", put_real " << (c).got << " (" << std::dec << (c).count << " compared)"
 
 } // namespace

@@ -67,11 +67,11 @@ TEST(RecordLine, EndOfInputEndsTheRecord)
         std::string input;
         const char *want;
     } cases[] = {
-        {lead + record({"1", "2", "3", "4"}), "1, 1, 2, 3, 4,\r\n"},       // after values
-        {lead + record({"1", "2"}) + "10\n", "0, 1, 2,\r\n"},              // a code without value
-        {lead + record({"1"}) + "0\nLINE\n8\nL\n", "0, 1,\r\n"},            // in the skip
-        {lead + record({"1"}) + "0\nLINE\n8\nL\n62\n1\n", "0, 1,\r\n"},     // before a value
-        {lead + record({"1"}) + "0\nENDSEC", "0, 1,\r\n"},                  // ENDSEC without LF
+        {lead + record({"1", "2", "3", "4"}), "1, 1, 2, 3, 4,\r\n"},    // after values
+        {lead + record({"1", "2"}) + "10\n", "0, 1, 2,\r\n"},           // a code without value
+        {lead + record({"1"}) + "0\nLINE\n8\nL\n", "0, 1,\r\n"},        // in the skip
+        {lead + record({"1"}) + "0\nLINE\n8\nL\n62\n1\n", "0, 1,\r\n"}, // before a value
+        {lead + record({"1"}) + "0\nENDSEC", "0, 1,\r\n"},              // ENDSEC without LF
         {lead + record({"1"}) + "0\nENDSEC\n", "0, 1,\r\n"},
     };
     for (const Case &c : cases) {
@@ -97,10 +97,10 @@ TEST(RecordLine, LeavesTheLastPairReadWhereTheInputEnds)
         const char *code, *value;
     } cases[] = {
         {"10\n5\n20\n", "20\n", "5\n"}, // a group code without its value
-        {"10\n5\n", "10\n", "5\n"},      // nothing after a whole pair
-        {"10\n5\n20", "20", "5\n"},       // a last line without its LF
+        {"10\n5\n", "10\n", "5\n"},     // nothing after a whole pair
+        {"10\n5\n20", "20", "5\n"},     // a last line without its LF
         {"10\n5\r\n20\r\n", "20\n", "5\n"},
-        {many + "20\n", "20\n", "5\n"},   // after more than one read
+        {many + "20\n", "20\n", "5\n"}, // after more than one read
         {many, "10\n", "5\n"},
     };
     for (const Case &c : cases) {

@@ -38,9 +38,11 @@ std::string digits(std::mt19937_64 &rng, std::size_t n)
 // zeros, blanks, a NUL, the longest text a line holds whole and more.
 std::string value_text(std::mt19937_64 &rng)
 {
-    static const char *const texts[] = {"AcDbEntity", "AcDbLine", "ByLayer", "ByBlock", "CONTINUOUS", "1F3", "2A",
-                                        "0", "", "E5", "-", ".5", "+7", " 12", "\t-3", "-0", "-0.0", "007",
-                                        "1e-016", "-3.5e-015", "1.000000000000000E+20", "1.5E+03", "5e", "1e5x"};
+    static const char *const texts[] = {
+        "AcDbEntity", "AcDbLine", "ByLayer", "ByBlock", "CONTINUOUS", "1F3",       "2A",
+        "0",          "",         "E5",      "-",       ".5",         "+7",        " 12",
+        "\t-3",       "-0",       "-0.0",    "007",     "1e-016",     "-3.5e-015", "1.000000000000000E+20",
+        "1.5E+03",    "5e",       "1e5x"};
     std::uint64_t r = rng();
     switch (r % 16) {
     case 0:
@@ -51,11 +53,14 @@ std::string value_text(std::mt19937_64 &rng)
     case 4:
         return std::string(static_cast<std::size_t>((r >> 8) % 40), "x9e."[(r >> 16) % 4]);
     case 5:
-        return r % 997 == 0 ? std::string(line_text_max + static_cast<std::size_t>((r >> 8) % 4), '7') : digits(rng, 1 + static_cast<std::size_t>((r >> 8) % 12));
+        return r % 997 == 0 ? std::string(line_text_max + static_cast<std::size_t>((r >> 8) % 4), '7')
+                            : digits(rng, 1 + static_cast<std::size_t>((r >> 8) % 12));
     case 6:
         return "0." + digits(rng, static_cast<std::size_t>((r >> 8) % 20));
     case 7:
+        // clang-format off
         return (r >> 8) % 2 ? std::string("12\0e5", 5) : std::string("4\0" "2", 3);
+        // clang-format on
     default: {
         std::string s = (r >> 8) % 3 == 0 ? "-" : "";
         s += static_cast<char>('1' + (r >> 12) % 9) + digits(rng, (r >> 16) % 8);
@@ -67,11 +72,10 @@ std::string value_text(std::mt19937_64 &rng)
 std::string code_text(std::mt19937_64 &rng, bool zero)
 {
     static const char *const zeros[] = {"0", "  0", " 0", "0 ", "\t0", "  0  ", "               0"};
-    static const char *const others[] = {"10", " 10", "  8", "100", "330", "  5", "00", "", " ", "1071", "0x",
-                                         "                0", "ENDSEC"};
+    static const char *const others[] = {
+        "10", " 10", "  8", "100", "330", "  5", "00", "", " ", "1071", "0x", "                0", "ENDSEC"};
     std::uint64_t r = rng();
-    return zero ? zeros[r % 4 == 0 ? (r >> 8) % 7 : (r >> 8) % 2]
-                : others[r % 8 == 0 ? (r >> 8) % 13 : (r >> 8) % 6];
+    return zero ? zeros[r % 4 == 0 ? (r >> 8) % 7 : (r >> 8) % 2] : others[r % 8 == 0 ? (r >> 8) % 13 : (r >> 8) % 6];
 }
 
 std::string drawing(std::mt19937_64 &rng, std::size_t size, bool crlf_all)

@@ -16,7 +16,8 @@ int main(int argc, char **argv)
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE in = CreateFileA(argv[2], GENERIC_READ, share, &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE out = CreateFileA(argv[2], FILE_APPEND_DATA, share, &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out =
+        CreateFileA(argv[2], FILE_APPEND_DATA, share, &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE err = nullptr;
     if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
         !DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &err, 0, TRUE,

@@ -66,7 +66,8 @@ TEST_P(SectionCut, CopiesTheNamedSectionAsItStands)
     };
     for (const Case &c : cases) {
         Applied got = cut(c.input);
-        EXPECT_TRUE(same_bytes(got.out, "999" + c.eol + "dxfsection ENTITIES" + c.eol + c.section + "0" + c.eol + "EOF" + c.eol))
+        EXPECT_TRUE(same_bytes(got.out,
+                               "999" + c.eol + "dxfsection ENTITIES" + c.eol + c.section + "0" + c.eol + "EOF" + c.eol))
             << c.what;
         EXPECT_EQ(got.status, 0) << c.what;
         // Nothing after the ENDSEC pair is taken from the input.
@@ -110,7 +111,7 @@ TEST_P(SectionCut, FindsNoSectionWhereThePairsSayNone)
 
 TEST_P(SectionCut, GivesWhatWasReadOfASectionWithoutItsEnd)
 {
-    for (std::string rest : {std::string("0\nLINE\n8\n0"), std::string("0\nLINE\n8\x1a" "0\n0\nENDSEC\n")}) {
+    for (std::string rest : {std::string("0\nLINE\n8\n0"), std::string("0\nLINE\n8\x1a") + "0\n0\nENDSEC\n"}) {
         Applied got = cut(header + "0\nSECTION\n2\nENTITIES\n" + rest);
         std::string read = "0\nSECTION\n2\nENTITIES\n" + rest.substr(0, rest.find('\x1a'));
         EXPECT_EQ(got.out, cut_head + read);

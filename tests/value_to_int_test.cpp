@@ -16,6 +16,7 @@ struct Case {
 
 // Value lines as they stand in drawings (each with its LF), and the
 // integers they must give.
+// clang-format off
 const Case cases[] = {
     // plain decimals: the fraction is cut toward zero
     {"1.9\n", 1}, {"-2.7\n", -2}, {"-0.5\n", 0}, {"  42\n", 42}, {"+7\n", 7},
@@ -45,6 +46,7 @@ const Case cases[] = {
     {"-2.147483648e9\n", INT32_MIN}, {"1e999999999999999999\n", INT32_MAX},
     {"-1e999999999999999999\n", INT32_MIN}, {"1e-999999999999999999\n", 0},
 };
+// clang-format on
 
 // The plain reading that the record loop's and the fuzz target's answers
 // are made with is held to the same cases.
@@ -86,9 +88,9 @@ TEST(PutValue, WritesWhatConvertingWrites)
 {
     for (const Case &c : cases)
         EXPECT_EQ(copied(c.text), converted(c.text)) << "value line \"" << c.text << "\"";
-    for (const char *text : {"-0\n", "-0.0\n", "-00000\n", "00000001\n", "-0000001\n", "12345678\n",
-                             "-1234567\n", "-12345678\n", "123456789\n", "0.0\n", "-0.000001\n",
-                             "-2829.453500\n", "7.395230e-04\n", "1234567\r\n", "12\t\n", "-\n"})
+    for (const char *text :
+         {"-0\n", "-0.0\n", "-00000\n", "00000001\n", "-0000001\n", "12345678\n", "-1234567\n", "-12345678\n",
+          "123456789\n", "0.0\n", "-0.000001\n", "-2829.453500\n", "7.395230e-04\n", "1234567\r\n", "12\t\n", "-\n"})
         EXPECT_EQ(copied(text), converted(text)) << "value line \"" << text << "\"";
     // Random lines from the characters numbers are made of.
     const char alphabet[] = "0123456789000-+.eE \n";
@@ -108,9 +110,11 @@ TEST(PutValue, WritesWhatConvertingWrites)
 
 TEST(ValueToInt, StopsAtNul)
 {
+    // clang-format off
     EXPECT_EQ(value_to_int("4\0" "2\n"), 4);
     EXPECT_EQ(value_to_int("1e\0" "5\n"), 1);
     EXPECT_EQ(value_to_int("\0" "55\n"), 0);
+    // clang-format on
 }
 
 TEST(ValueToInt, ReadsAllDigitsOfALongLine)
@@ -124,10 +128,23 @@ TEST(ValueToInt, ReadsAllDigitsOfALongLine)
 TEST(FormatInt, WritesPlainDecimal)
 {
     const std::pair<std::int32_t, const char *> rows[] = {
-        {0, "0"}, {7, "7"}, {-7, "-7"}, {10, "10"}, {99, "99"}, {100, "100"}, {-100, "-100"},
-        {1000, "1000"}, {10001, "10001"}, {12345678, "12345678"}, {-99999999, "-99999999"},
-        {100000000, "100000000"}, {-100000001, "-100000001"}, {-1000000000, "-1000000000"},
-        {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}, {INT32_MIN + 1, "-2147483647"},
+        {0, "0"},
+        {7, "7"},
+        {-7, "-7"},
+        {10, "10"},
+        {99, "99"},
+        {100, "100"},
+        {-100, "-100"},
+        {1000, "1000"},
+        {10001, "10001"},
+        {12345678, "12345678"},
+        {-99999999, "-99999999"},
+        {100000000, "100000000"},
+        {-100000001, "-100000001"},
+        {-1000000000, "-1000000000"},
+        {INT32_MAX, "2147483647"},
+        {INT32_MIN, "-2147483648"},
+        {INT32_MIN + 1, "-2147483647"},
     };
     for (auto &[v, want] : rows) {
         char buf[16];

@@ -131,10 +131,8 @@ inline constexpr PlainForms plain_forms{};
 __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, const char *text, std::size_t n)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-    std::uint32_t exponent = keep_low_bits(
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')))),
-        n);
+    const __m256i letter_e = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e'));
+    std::uint32_t exponent = keep_low_bits(static_cast<std::uint32_t>(_mm256_movemask_epi8(letter_e)), n);
     // The digits of the first 16 bytes, those other than "0" by the
     // constants of may_be_code_zero_text, which the loop holds already,
     // and the "0"s apart.
@@ -169,7 +167,8 @@ inline bool avx2_runs()
 // Between these brackets, functions are compiled for AVX2 and those bit
 // instructions: the loops that are built once more for the avx2 form.
 #if defined(__clang__)
-#define DXF_AVX2_BEGIN _Pragma("clang attribute push (__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
+#define DXF_AVX2_BEGIN                                                                                                 \
+    _Pragma("clang attribute push (__attribute__((target(\"avx2,bmi,bmi2,popcnt\"))), apply_to = function)")
 #define DXF_AVX2_END _Pragma("clang attribute pop")
 #else
 #define DXF_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2,popcnt\")")

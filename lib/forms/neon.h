@@ -8,7 +8,7 @@
 // portable form.
 #pragma once
 
-#if defined(__aarch64__) && defined(__ARM_NEON) && !DXFINTS_PORTABLE_KERNELS && defined(__BYTE_ORDER__) &&          \
+#if defined(__aarch64__) && defined(__ARM_NEON) && !DXFINTS_PORTABLE_KERNELS && defined(__BYTE_ORDER__) &&             \
     defined(__ORDER_LITTLE_ENDIAN__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #include <arm_neon.h>
 #define DXF_HAVE_NEON 1
@@ -130,8 +130,7 @@ inline void keyword_bits(const char *p, std::uint64_t &lf, std::uint64_t &se)
     const uint8x16_t k_lf = vdupq_n_u8('\n');
     lf = dealt_bits(vceqq_u8(v.val[0], k_lf), vceqq_u8(v.val[1], k_lf), vceqq_u8(v.val[2], k_lf),
                     vceqq_u8(v.val[3], k_lf));
-    se = dealt_bits(first_letters(v.val[0]), first_letters(v.val[1]), first_letters(v.val[2]),
-                    first_letters(v.val[3]));
+    se = dealt_bits(first_letters(v.val[0]), first_letters(v.val[1]), first_letters(v.val[2]), first_letters(v.val[3]));
 }
 
 // The scan's quick test, from the exact bits: a line that begins with S

@@ -88,8 +88,8 @@ inline std::uint64_t nonzero_digits(std::uint64_t x)
 
 inline unsigned lf_bits(const char *p)
 {
-    unsigned other = top_bits(not_byte(load_le64(p), '\n') & tops) |
-                     top_bits(not_byte(load_le64(p + 8), '\n') & tops) << 8;
+    unsigned other =
+        top_bits(not_byte(load_le64(p), '\n') & tops) | (top_bits(not_byte(load_le64(p + 8), '\n') & tops) << 8);
     return ~other & 0xFFFFu;
 }
 
@@ -256,11 +256,12 @@ struct PlainForms {
     std::uint32_t digits[10];
     std::uint64_t keep[10];
     std::uint64_t put[10];
-    constexpr PlainForms() : row{}, ends{0xFF, 0xFF, 0x01, 0, 0xFE, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, digits{}, keep{}, put{}
+    constexpr PlainForms()
+        : row{}, ends{0xFF, 0xFF, 0x01, 0, 0xFE, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, digits{}, keep{}, put{}
     {
         for (unsigned c = 0; c < 256; c++) {
             unsigned k = prefixes.byte_class[c];
-            row[c] = static_cast<unsigned char>(k == byte_digit  ? 0
+            row[c] = static_cast<unsigned char>(k == byte_digit   ? 0
                                                 : k == byte_zero  ? 2
                                                 : k == byte_minus ? 4
                                                 : k == byte_text  ? 6
