@@ -281,18 +281,40 @@ inline __attribute__((always_inline)) char *value_text(ValueType type, const cha
 // The most bytes a group code's line takes: five digits and its LF.
 constexpr std::size_t max_code_text = 6;
 
-// Writes the group code's line at out, the code right-aligned in three
-// columns: its end.
+// The bytes code_text may write: a code's line is stored as one word.
+constexpr std::size_t code_text_room = 8;
+
+// The group-code lines of the codes that have a type, each as the eight
+// bytes code_text stores: the code right-aligned in three columns (four
+// digits from 1000) and its LF, then the line's length in the last byte.
+struct CodeLines {
+    char of[typed_codes][code_text_room];
+};
+constexpr CodeLines make_code_lines()
+{
+    CodeLines t{};
+    for (unsigned c = 0; c < typed_codes; c++) {
+        char *line = t.of[c];
+        unsigned n = c < 1000 ? 3 : 4;
+        for (unsigned i = 0, d = c; i < n; i++, d /= 10)
+            line[n - 1 - i] = d == 0 && i > 0 ? ' ' : static_cast<char>('0' + d % 10);
+        line[n] = '\n';
+        line[code_text_room - 1] = static_cast<char>(n + 1);
+    }
+    return t;
+}
+constexpr CodeLines code_lines = make_code_lines();
+static_assert(max_code_text < code_text_room, "a line and its length fit a word");
+
+// Writes the group code's line at out, where code_text_room bytes are
+// free, the code right-aligned in three columns: its end.
 char *code_text(unsigned code, char *out)
 {
-    if (code < 100) {
-        out[0] = ' ';
-        out[1] = code < 10 ? ' ' : static_cast<char>('0' + code / 10);
-        out[2] = static_cast<char>('0' + code % 10);
-        out += 3;
-    } else {
-        out = std::to_chars(out, out + max_code_text, code).ptr;
+    if (code < typed_codes) {
+        std::memcpy(out, code_lines.of[code], code_text_room);
+        return out + code_lines.of[code][code_text_room - 1];
     }
+    out = std::to_chars(out, out + max_code_text, code).ptr;
     *out++ = '\n';
     return out;
 }
@@ -304,10 +326,10 @@ void put_pair(const Pair &p)
 {
     const char *v = in_buf + b.pos + p.value;
     std::size_t n = p.end - p.value;
-    constexpr std::size_t room = max_code_text + max_value_text + 1;
+    constexpr std::size_t room = code_text_room + max_value_text + 1;
     static_assert(room <= output_room_max, "a pair other than a long string fits the output's room");
     if (p.type == ValueType::text && n > max_value_text) {
-        char code[max_code_text];
+        char code[code_text_room];
         output_put(code, static_cast<std::size_t>(code_text(p.code, code) - code));
         output_put(v, n);
         output_put("\n", 1);
@@ -337,7 +359,7 @@ constexpr std::size_t max_pair_input = 3 + 1 + 255;
 // line end; b.pos is left at that pair.
 __attribute__((hot, noinline)) void copy_run()
 {
-    constexpr std::size_t pair_room = max_code_text + max_value_text + 1;
+    constexpr std::size_t pair_room = code_text_room + max_value_text + 1;
     static_assert(pair_room <= output_room_max, "a pair fits the output's room");
     char *out = output_room(output_room_max);
     char *last = out + (output_room_max - pair_room);

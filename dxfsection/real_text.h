@@ -132,10 +132,17 @@ inline int digit_count(std::uint32_t x)
     return x >= 100 ? (x >= 1000 ? 4 : 3) : (x >= 10 ? 2 : 1);
 }
 
-// Writes m, below 10^17, as 17 digits with leading zeros at out: how many
-// digits m has without them.
+// Writes m, below 10^17, as 17 digits with leading zeros at out (or, for
+// m below 10^8, its last eight places): how many digits m has without
+// them.
 inline int put_seventeen_digits(char *out, std::uint64_t m)
 {
+    // Most short decimals have eight digits or fewer: only the last eight
+    // places, which are all that is read of them, are written.
+    if (m < 100000000) {
+        store_le64(out + 9, eight_digit_word(static_cast<std::uint32_t>(m)));
+        return digit_count(static_cast<std::uint32_t>(m));
+    }
     std::uint64_t high = m / 100000000;
     auto low = static_cast<std::uint32_t>(m - high * 100000000);
     auto top = static_cast<std::uint32_t>(high / 100000000);
