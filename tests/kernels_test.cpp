@@ -39,7 +39,7 @@ protected:
     const KernelForm &form() const { return GetParam(); }
 };
 
-TEST_P(Kernels, LfBitsAndLowestBitFindEveryLf)
+TEST_P(Kernels, LfBitsAndTrailingZerosFindEveryLf)
 {
     std::mt19937_64 rng(7);
     for (int round = 0; round < 20000; round++) {
