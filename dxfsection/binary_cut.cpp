@@ -353,9 +353,9 @@ constexpr std::size_t max_pair_input = 3 + 1 + 255;
 
 // Copies the section's pairs straight from the read buffer while it holds
 // the longest pair but a string, into output room taken for many pairs at
-// a time. It leaves to the careful walk a pair of group code 0 (which may
-// end the section), one of a code without a type, and a string whose NUL
-// it does not find within the output's room for a value or which holds a
+// a time. It leaves to the careful walk the ENDSEC pair, which ends the
+// section, a pair of a code without a type, and a string whose NUL it
+// does not find within the output's room for a value or which holds a
 // line end; b.pos is left at that pair.
 __attribute__((hot, noinline)) void copy_run()
 {
@@ -379,7 +379,7 @@ __attribute__((hot, noinline)) void copy_run()
             code = u[1] | static_cast<unsigned>(u[2]) << 8;
             v = at + 3;
         }
-        if (code == 0 || code >= typed_codes)
+        if (code >= typed_codes)
             break;
         char *line = code_text(code, out);
         const char *next;
@@ -391,6 +391,8 @@ __attribute__((hot, noinline)) void copy_run()
             while (t < limit && *t != '\0' && *t != '\n' && *t != '\r')
                 t++;
             if (t == limit || *t != '\0')
+                break;
+            if (code == 0 && is_word_text(v, static_cast<std::size_t>(t - v), "ENDSEC", 6))
                 break;
             std::memcpy(line, v, static_cast<std::size_t>(t - v));
             line += t - v;
