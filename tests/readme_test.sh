@@ -124,7 +124,10 @@ expected_for() { # drawings/NAME.dxf -> the lines of its entity section
 (cd "$stage" && find . -type f | sort) > "$work/stage.files"
 
 # The sshd, started for the first block that needs it, and the ssh
-# configuration that makes HOST... name it.
+# configuration that makes HOST... name it. GNU parallel opens several
+# connections a job (the transfer, the command, the return, the cleanup)
+# for four jobs at once: the sshd takes up to 100 at a time, where its
+# default begins to drop new ones, at random, past 10.
 start_sshd() {
   local sshd tool
   sshd=$(command -v sshd || echo /usr/sbin/sshd)
@@ -157,6 +160,8 @@ StrictModes no
 PermitRootLogin prohibit-password
 AllowUsers $(id -un)
 X11Forwarding no
+MaxStartups 100
+MaxSessions 100
 LogLevel VERBOSE
 SetEnv PATH=$work/remote-bin:/usr/local/bin:/usr/bin:/bin HOME=$work/remote
 ForceCommand cd "\$HOME" && eval "\$SSH_ORIGINAL_COMMAND"
