@@ -150,9 +150,8 @@ inline int put_seventeen_digits(char *out, std::uint64_t m)
     out[0] = static_cast<char>('0' + top);
     store_le64(out + 1, eight_digit_word(middle));
     store_le64(out + 9, eight_digit_word(low));
-    if (top != 0)
-        return 17;
-    return middle != 0 ? 8 + digit_count(middle) : digit_count(low);
+    // m is 10^8 or more here, so that middle is not 0 when top is.
+    return top != 0 ? 17 : 8 + digit_count(middle);
 }
 
 } // namespace real_text_detail
