@@ -351,6 +351,26 @@ void put_pair(const Pair &p)
 // of group code and a chunk of 255 bytes after its count.
 constexpr std::size_t max_pair_input = 3 + 1 + 255;
 
+// Where a string value may end, 8 bytes at a time: the offset of the
+// first NUL, LF or CR among the 8 bytes at p, or 8 when there is none. A
+// byte is zero in x when (x - ones) & ~x & highs has its high bit; that
+// test may mark bytes after the first zero too, never one before it, so
+// the lowest bit marked is the first of the three bytes in the word.
+inline unsigned string_end_in_word(const char *p)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    std::uint64_t w = load_le64(p);
+    std::uint64_t nul = (w - ones) & ~w & highs;
+    std::uint64_t lf = ((w ^ ones * '\n') - ones) & ~(w ^ ones * '\n') & highs;
+    std::uint64_t cr = ((w ^ ones * '\r') - ones) & ~(w ^ ones * '\r') & highs;
+    std::uint64_t ends = nul | lf | cr;
+    return ends != 0 ? static_cast<unsigned>(__builtin_ctzll(ends)) >> 3 : 8;
+}
+
+// The copy loop reads a string in words of 8 bytes, the last of them up
+// to 7 bytes past the data, which the read buffer's slack holds.
+static_assert(in_slack >= 8 - 1, "a string's last word lies in the read buffer");
+
 // Copies the section's pairs straight from the read buffer while it holds
 // the longest pair but a string, into output room taken for many pairs at
 // a time. It leaves to the careful walk the ENDSEC pair, which ends the
@@ -359,7 +379,9 @@ constexpr std::size_t max_pair_input = 3 + 1 + 255;
 // line end; b.pos is left at that pair.
 __attribute__((hot, noinline)) void copy_run()
 {
-    constexpr std::size_t pair_room = code_text_room + max_value_text + 1;
+    // A string's words are copied whole, the last up to 7 bytes past its
+    // end; its LF is stored after them.
+    constexpr std::size_t pair_room = code_text_room + max_value_text + 8;
     static_assert(pair_room <= output_room_max, "a pair fits the output's room");
     char *out = output_room(output_room_max);
     char *last = out + (output_room_max - pair_room);
@@ -388,13 +410,17 @@ __attribute__((hot, noinline)) void copy_run()
             std::size_t most = static_cast<std::size_t>(end - v);
             const char *limit = v + (most < max_value_text ? most : max_value_text);
             const char *t = v;
-            while (t < limit && *t != '\0' && *t != '\n' && *t != '\r')
-                t++;
-            if (t == limit || *t != '\0')
+            for (;;) {
+                std::memcpy(line + (t - v), t, 8);
+                unsigned n = string_end_in_word(t);
+                t += n;
+                if (n < 8 || t >= limit)
+                    break;
+            }
+            if (t >= limit || *t != '\0')
                 break;
             if (code == 0 && is_word_text(v, static_cast<std::size_t>(t - v), "ENDSEC", 6))
                 break;
-            std::memcpy(line, v, static_cast<std::size_t>(t - v));
             line += t - v;
             next = t + 1;
         } else if (type == ValueType::none) {

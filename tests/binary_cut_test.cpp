@@ -161,6 +161,45 @@ TEST(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
     EXPECT_EQ(got.status, 1);
 }
 
+// Strings of every length around the words the copy loop reads them in
+// and around its room for a value, and a line end at each place of a
+// string's first words, which ends the cut. Enough pairs follow each for
+// the copy loop, not the careful walk at the end of the input, to take it.
+TEST(BinaryCut, CopiesStringsOfEveryLengthAndFindsEachLineEnd)
+{
+    for (bool one_byte : {true, false}) {
+        Binary d = binary(one_byte);
+        d.section("ENTITIES");
+        std::size_t before = d.ascii.size() - std::string("  0\nSECTION\n  2\nENTITIES\n").size();
+        for (std::size_t n = 0; n < 530; n += n < 40 || n >= 500 ? 1 : 20)
+            d.text(1, std::string(n, static_cast<char>('a' + n % 26)));
+        d.endsec();
+        std::string section = d.ascii.substr(before);
+        d.section("OBJECTS");
+        for (int i = 0; i < 20; i++)
+            every_type(d);
+        d.endsec();
+        Applied got = cut_of_bytes(d.bytes);
+        EXPECT_EQ(got.out, "999\ndxfsection ENTITIES\n" + section + "0\nEOF\n") << one_byte;
+        EXPECT_EQ(got.status, 0) << one_byte;
+    }
+    Binary tail = binary(false);
+    for (int i = 0; i < 20; i++)
+        every_type(tail);
+    const std::string after = tail.bytes.substr(22);
+    for (char line_end : {'\n', '\r'}) {
+        for (std::size_t at = 0; at < 18; at++) {
+            Binary d = binary(false);
+            d.section("ENTITIES").text(0, "LINE");
+            std::string value(20, 'x');
+            value[at] = line_end;
+            Applied got = cut_of_bytes(d.bytes + std::string("\x01\x00", 2) + value + std::string(1, '\0') + after);
+            EXPECT_EQ(got.out, "999\ndxfsection ENTITIES\n" + d.ascii) << at;
+            EXPECT_EQ(got.status, 1) << at;
+        }
+    }
+}
+
 // Far more than one read: the pairs cross every boundary of the reads.
 TEST(BinaryCut, IsTheSameAcrossReadBoundaries)
 {
