@@ -1,6 +1,6 @@
 # Sourced by the benchmark scripts (run, constant, forms, emulated,
-# windows): what more than one of them does, in one place. Each runs in
-# the tree's root, named root.
+# windows, real_binary): what more than one of them does, in one place.
+# Each runs in the tree's root, named root.
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
@@ -36,6 +36,19 @@ callgrind_per_line() {
   callgrind_annotate "$out" 2> /dev/null | awk -v lines="$lines" -v format="$format" '
     /PROGRAM TOTALS/ { gsub(/,/, ""); printf format, $1 / lines, ($5 + $9) / lines }'
   rm -f "$out"
+}
+
+# pairs_to_entities CUT DRAWING: the pairs that dxfsection (CUT) reads to
+# cut the entities out of DRAWING: every pair of the sections up to and
+# with ENTITIES, where it stops.
+pairs_to_entities() {
+  local name lines total=0
+  while IFS= read -r name; do
+    lines=$("$1" -- "$name" < "$2" | wc -l)
+    total=$(( total + (lines - 4) / 2 ))
+    [ "$name" = ENTITIES ] && break
+  done < <("$1" --list < "$2")
+  echo "$total"
 }
 
 # copy_tree [--untracked] DIR [COMMIT]: the files of a tree into DIR: a
