@@ -16,6 +16,7 @@
 
 #include "block_reader.h"
 #include "group_code.h"
+#include "kernels.h"
 #include "lines.h"
 #include "output.h"
 #include "report.h"
@@ -238,46 +239,6 @@ bool is_word(const Pair &p, const char *word, std::size_t n)
 constexpr std::size_t max_value_text = 2 * 255;
 static_assert(max_value_text >= real_text_room, "a double's text fits the room of a value");
 
-// The ASCII text of the value at v, of any type but a string, at out,
-// which has room for max_value_text bytes: its end. A chunk's count is
-// its first byte.
-inline __attribute__((always_inline)) char *value_text(ValueType type, const char *v, char *out)
-{
-    switch (type) {
-    case ValueType::real: {
-        double d;
-        std::uint64_t bits = load_le64(v);
-        std::memcpy(&d, &bits, sizeof d);
-        return put_real(out, d);
-    }
-    case ValueType::int64:
-        return std::to_chars(out, out + 24, static_cast<std::int64_t>(load_le64(v))).ptr;
-    case ValueType::int32:
-        return std::to_chars(out, out + 24, static_cast<std::int32_t>(load_le32(v))).ptr;
-    case ValueType::int16: {
-        auto u = static_cast<std::uint16_t>(static_cast<unsigned char>(v[0]) | static_cast<unsigned char>(v[1]) << 8);
-        return std::to_chars(out, out + 24, static_cast<std::int16_t>(u)).ptr;
-    }
-    case ValueType::boolean:
-        *out++ = v[0] != 0 ? '1' : '0';
-        return out;
-    case ValueType::chunk: {
-        static const char digits[] = "0123456789ABCDEF";
-        std::size_t n = static_cast<unsigned char>(v[0]);
-        for (std::size_t i = 1; i <= n; i++) {
-            unsigned char c = static_cast<unsigned char>(v[i]);
-            *out++ = digits[c >> 4];
-            *out++ = digits[c & 15];
-        }
-        return out;
-    }
-    case ValueType::text:
-    case ValueType::none:
-        break;
-    }
-    return out;
-}
-
 // The most bytes a group code's line takes: five digits and its LF.
 constexpr std::size_t max_code_text = 6;
 
@@ -319,6 +280,29 @@ char *code_text(unsigned code, char *out)
     return out;
 }
 
+// The most bytes of input a pair other than a string takes: three bytes
+// of group code and a chunk of 255 bytes after its count.
+constexpr std::size_t max_pair_input = 3 + 1 + 255;
+
+// The copy loop reads a string in words of 8 bytes, the last of them up
+// to 7 bytes past the data, which the read buffer's slack holds.
+static_assert(in_slack >= 8 - 1, "a string's last word lies in the read buffer");
+
+// The copy loop and the text of a value, once for each form.
+#define DXF_LOOP_FILE "copy_run.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
+
+char *value_text(ValueType type, const char *v, char *out)
+{
+    DXF_ON_CHOSEN_FORM(careful_value_text(type, v, out));
+}
+
+void copy_run()
+{
+    DXF_ON_CHOSEN_FORM(copy_run());
+}
+
 // Writes the pair as ASCII DXF: its group code right-aligned in three
 // columns, its value, each on a line. A pair goes into the output's room
 // whole; only a string too long for the room goes in pieces.
@@ -345,101 +329,6 @@ void put_pair(const Pair &p)
     }
     *out++ = '\n';
     output_commit(out);
-}
-
-// The most bytes of input a pair other than a string takes: three bytes
-// of group code and a chunk of 255 bytes after its count.
-constexpr std::size_t max_pair_input = 3 + 1 + 255;
-
-// Where a string value may end, 8 bytes at a time: the offset of the
-// first NUL, LF or CR among the 8 bytes at p, or 8 when there is none. A
-// byte is zero in x when (x - ones) & ~x & highs has its high bit; that
-// test may mark bytes after the first zero too, never one before it, so
-// the lowest bit marked is the first of the three bytes in the word.
-inline unsigned string_end_in_word(const char *p)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    std::uint64_t w = load_le64(p);
-    std::uint64_t nul = (w - ones) & ~w & highs;
-    std::uint64_t lf = ((w ^ ones * '\n') - ones) & ~(w ^ ones * '\n') & highs;
-    std::uint64_t cr = ((w ^ ones * '\r') - ones) & ~(w ^ ones * '\r') & highs;
-    std::uint64_t ends = nul | lf | cr;
-    return ends != 0 ? static_cast<unsigned>(__builtin_ctzll(ends)) >> 3 : 8;
-}
-
-// The copy loop reads a string in words of 8 bytes, the last of them up
-// to 7 bytes past the data, which the read buffer's slack holds.
-static_assert(in_slack >= 8 - 1, "a string's last word lies in the read buffer");
-
-// Copies the section's pairs straight from the read buffer while it holds
-// the longest pair but a string, into output room taken for many pairs at
-// a time. It leaves to the careful walk the ENDSEC pair, which ends the
-// section, a pair of a code without a type, and a string whose NUL it
-// does not find within the output's room for a value or which holds a
-// line end; b.pos is left at that pair.
-__attribute__((hot, noinline)) void copy_run()
-{
-    // A string's words are copied whole, the last up to 7 bytes past its
-    // end; its LF is stored after them.
-    constexpr std::size_t pair_room = code_text_room + max_value_text + 8;
-    static_assert(pair_room <= output_room_max, "a pair fits the output's room");
-    char *out = output_room(output_room_max);
-    char *last = out + (output_room_max - pair_room);
-    const char *at = in_buf + b.pos;
-    const char *end = in_buf + input_end();
-    while (static_cast<std::size_t>(end - at) >= max_pair_input) {
-        const auto *u = reinterpret_cast<const unsigned char *>(at);
-        unsigned code;
-        const char *v;
-        if (!b.one_byte_codes) {
-            code = u[0] | static_cast<unsigned>(u[1]) << 8;
-            v = at + 2;
-        } else if (u[0] != 255) {
-            code = u[0];
-            v = at + 1;
-        } else {
-            code = u[1] | static_cast<unsigned>(u[2]) << 8;
-            v = at + 3;
-        }
-        if (code >= typed_codes)
-            break;
-        char *line = code_text(code, out);
-        const char *next;
-        ValueType type = code_types.of[code];
-        if (type == ValueType::text) {
-            std::size_t most = static_cast<std::size_t>(end - v);
-            const char *limit = v + (most < max_value_text ? most : max_value_text);
-            const char *t = v;
-            for (;;) {
-                std::memcpy(line + (t - v), t, 8);
-                unsigned n = string_end_in_word(t);
-                t += n;
-                if (n < 8 || t >= limit)
-                    break;
-            }
-            if (t >= limit || *t != '\0')
-                break;
-            if (code == 0 && is_word_text(v, static_cast<std::size_t>(t - v), "ENDSEC", 6))
-                break;
-            line += t - v;
-            next = t + 1;
-        } else if (type == ValueType::none) {
-            break;
-        } else {
-            line = value_text(type, v, line);
-            next = v + (type == ValueType::chunk ? 1 + static_cast<unsigned char>(v[0]) : fixed_size(type));
-        }
-        *line++ = '\n';
-        out = line;
-        at = next;
-        if (out > last) {
-            output_commit(out);
-            out = output_room(output_room_max);
-            last = out + (output_room_max - pair_room);
-        }
-    }
-    output_commit(out);
-    b.pos = static_cast<std::size_t>(at - in_buf);
 }
 
 void start_copy()

@@ -1,5 +1,8 @@
 // A double as ASCII DXF text: the shortest decimal that reads back as the
-// same double, in the form std::to_chars(first, last, d) writes it.
+// same double, in the form std::to_chars(first, last, d) writes it. The
+// decimal is found here; put_real, which lays out its text, is in
+// real_text.inc, built for each form of the kernels with the form's
+// digits.
 #pragma once
 
 #include "words.h"
@@ -16,34 +19,14 @@ constexpr unsigned real_text_max = 24;
 // copies of a fixed size, some of them past the text's end.
 constexpr unsigned real_text_room = 64;
 
-// Writes d at out, where real_text_room bytes are free, as
-// std::to_chars(out, out + real_text_max, d) does, and returns its end.
-
 // The shortest decimal in the interval of reals that round to a positive
 // finite double, and of those the nearest to it (the even one of two as
-// near): digits * 10^exponent, digits without trailing zeros.
+// near): digits * 10^exponent, digits without trailing zeros, below
+// 10^17.
 struct Decimal {
     std::uint64_t digits;
     int exponent;
 };
-
-// The eight digits of x, below 10^8, leading zeros and all, as the
-// bytes of a word: the first digit in bits 0 to 7, so that store_le64
-// puts them in order. x is split into two halves of four digits, each
-// half into two of two digits, and each of those into two digits, the
-// parts side by side in lanes of 32, 16 and 8 bits: each step divides
-// every lane at once by one multiply, as n * 10486 >> 20 is n / 100 for
-// n below 10^4 and n * 103 >> 10 is n / 10 for n below 100, and no lane's
-// product reaches the next lane.
-inline std::uint64_t eight_digit_word(std::uint32_t x)
-{
-    std::uint64_t v = x / 10000 | std::uint64_t{x % 10000} << 32;
-    std::uint64_t hundreds = (v * 10486) >> 20 & 0x0000007f0000007f;
-    v = hundreds | (v - hundreds * 100) << 16;
-    std::uint64_t tens = (v * 103) >> 10 & 0x000f000f000f000f;
-    v = tens | (v - tens * 10) << 8;
-    return v + 0x3030303030303030;
-}
 
 namespace real_text_detail {
 
@@ -124,36 +107,6 @@ inline Decimal without_trailing_zeros(std::uint64_t digits, int exponent)
     return {digits, exponent};
 }
 
-// How many digits x has, from 1 to 8 (x below 10^8).
-inline int digit_count(std::uint32_t x)
-{
-    if (x >= 10000)
-        return x >= 1000000 ? (x >= 10000000 ? 8 : 7) : (x >= 100000 ? 6 : 5);
-    return x >= 100 ? (x >= 1000 ? 4 : 3) : (x >= 10 ? 2 : 1);
-}
-
-// Writes m, below 10^17, as 17 digits with leading zeros at out (or, for
-// m below 10^8, its last eight places): how many digits m has without
-// them.
-inline int put_seventeen_digits(char *out, std::uint64_t m)
-{
-    // Most short decimals have eight digits or fewer: only the last eight
-    // places, which are all that is read of them, are written.
-    if (m < 100000000) {
-        store_le64(out + 9, eight_digit_word(static_cast<std::uint32_t>(m)));
-        return digit_count(static_cast<std::uint32_t>(m));
-    }
-    std::uint64_t high = m / 100000000;
-    auto low = static_cast<std::uint32_t>(m - high * 100000000);
-    auto top = static_cast<std::uint32_t>(high / 100000000);
-    auto middle = static_cast<std::uint32_t>(high - std::uint64_t{top} * 100000000);
-    out[0] = static_cast<char>('0' + top);
-    store_le64(out + 1, eight_digit_word(middle));
-    store_le64(out + 9, eight_digit_word(low));
-    // m is 10^8 or more here, so that middle is not 0 when top is.
-    return top != 0 ? 17 : 8 + digit_count(middle);
-}
-
 } // namespace real_text_detail
 
 inline __attribute__((always_inline)) Decimal shortest_decimal(std::uint64_t bits)
@@ -209,75 +162,4 @@ inline __attribute__((always_inline)) Decimal shortest_decimal(std::uint64_t bit
     std::uint64_t middle = (s + t) << 1;
     bool take_s = v4 < middle || (v4 == middle && (s & 1) == 0);
     return without_trailing_zeros(take_s ? s : t, k);
-}
-
-inline __attribute__((always_inline)) char *put_real(char *out, double d)
-{
-    using namespace real_text_detail;
-    static_assert(real_text_room >= 1 + 22 + 20, "the fixed-size copies stay inside the room");
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
-    constexpr std::uint64_t infinity = std::uint64_t{0x7ff} << 52;
-    if (magnitude == 0) {
-        out[0] = '-';
-        out[bits >> 63] = '0';
-        return out + 1 + (bits >> 63);
-    }
-    if (magnitude >= infinity)
-        return std::to_chars(out, out + real_text_max, d).ptr; // infinities and NaNs
-    Decimal dec = shortest_decimal(magnitude);
-
-    // The digits end at text + 17; up to 20 bytes are copied from any of
-    // them, so that every copy is of a fixed size.
-    char text[17 + 20];
-    int n = put_seventeen_digits(text, dec.digits);
-    const char *first = text + 17 - n;
-    int e = dec.exponent;
-    // to_chars writes the shorter of the fixed form and the exponent form,
-    // the fixed one when they are as long.
-    int point_at = n + e; // digits before the point in the fixed form
-    int fixed = e >= 0 ? point_at : point_at > 0 ? n + 1 : 2 - e;
-    int x = point_at - 1;
-    int x_digits = x >= 100 || x <= -100 ? 3 : 2;
-    int scientific = n + (n > 1) + 2 + x_digits;
-    // A whole number of 16 digits or more may be past 2^53, where the
-    // fixed form's digits after the shortest ones are the double's own.
-    if (fixed <= scientific && e > 0 && point_at >= 16)
-        return std::to_chars(out, out + real_text_max, d).ptr;
-    if (bits >> 63)
-        *out++ = '-';
-    if (fixed <= scientific) {
-        if (e >= 0) {
-            std::memcpy(out, first, 20);
-            out += n;
-            std::memcpy(out, "00000000000000000000", 20);
-            return out + e;
-        }
-        if (point_at > 0) {
-            std::memcpy(out, first, 20);
-            out += point_at;
-            *out++ = '.';
-            std::memcpy(out, first + point_at, 20);
-            return out - e;
-        }
-        std::memcpy(out, "0.00000000000000000000", 22);
-        out += 2 - point_at;
-        std::memcpy(out, first, 20);
-        return out + n;
-    }
-    *out++ = first[0];
-    *out = '.';
-    std::memcpy(out + 1, first + 1, 20);
-    out += n > 1 ? n : 0;
-    *out++ = 'e';
-    *out++ = x < 0 ? '-' : '+';
-    unsigned magnitude_x = static_cast<unsigned>(x < 0 ? -x : x);
-    if (x_digits == 3) {
-        *out++ = static_cast<char>('0' + magnitude_x / 100);
-        magnitude_x %= 100;
-    }
-    out[0] = static_cast<char>('0' + magnitude_x / 10);
-    out[1] = static_cast<char>('0' + magnitude_x % 10);
-    return out + 2;
 }

@@ -9,9 +9,10 @@
 // fuzz targets hold each form the machine can run to the portable one.
 //
 // The loops that call the kernels on every byte or pair (the LF map, the
-// search for byte 26, the record loop, the cut's scan) are built once for
-// each form in the build (each_form.inc), and each program runs the
-// widest form its CPU has, chosen once at start-up (kernels_form).
+// search for byte 26, the record loop, the cut's scan, the binary cut's
+// copy loop) are built once for each form in the build (each_form.inc),
+// and each program runs the widest form its CPU has, chosen once at
+// start-up (kernels_form).
 // Elsewhere the build's own baseline form serves (namespace baseline):
 // neon on little-endian AArch64, sse2 on x86-64, portable on the rest and
 // in a build configured with DXFINTS_PORTABLE_KERNELS. A new form is a
@@ -209,6 +210,11 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   (which stands in for a CR LF where there was one), and a NUL.
 //   short_line_read bytes of src may be read, and as many of dst
 //   written: the bytes after the NUL are left as the form makes them.
+//
+// put_sixteen_digits(dst, high, low): writes at dst the eight digits of
+//   high then the eight of low (each below 10^8), leading zeros and all,
+//   16 bytes, and returns how many of the 16 digits lead before the first
+//   that is not 0 (16 when all are). The binary cut's text of a double.
 //
 // On a group-code line in the read buffer, n characters without the LF
 // (n < code_read), a CR before the LF still among them, and code_read

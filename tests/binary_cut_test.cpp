@@ -1,9 +1,11 @@
-// The section cut of binary drawings: both forms of group code, every
-// type of value, the list, the offset left, what a bad drawing gives, and
-// a drawing much larger than one read.
+// The section cut of binary drawings, in every form of its copy loop:
+// both forms of group code, every type of value, the list, the offset
+// left, what a bad drawing gives, and a drawing much larger than one
+// read.
 
 #include "binary_cut.h"
 #include "fixtures.h"
+#include "loop_forms.h"
 #include "section_cut.h"
 
 #include <cstdint>
@@ -106,7 +108,10 @@ Applied cut_of_bytes(const std::string &bytes, const char *name = "ENTITIES")
     return a;
 }
 
-TEST(BinaryCut, WritesEveryTypeOfValueInBothFormsOfCode)
+// Each test in every form of the copy loop.
+DXF_EACH_LOOP_FORM(BinaryCut);
+
+TEST_P(BinaryCut, WritesEveryTypeOfValueInBothFormsOfCode)
 {
     for (bool one_byte : {true, false}) {
         Binary d = binary(one_byte);
@@ -130,7 +135,7 @@ TEST(BinaryCut, WritesEveryTypeOfValueInBothFormsOfCode)
 
 // What a drawing that ends early or holds what the form does not allow
 // gives: whole pairs written, status 1.
-TEST(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
+TEST_P(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
 {
     Binary d = binary(false);
     d.section("ENTITIES").text(0, "LINE").text(8, "L");
@@ -165,7 +170,7 @@ TEST(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
 // and around its room for a value, and a line end at each place of a
 // string's first words, which ends the cut. Enough pairs follow each for
 // the copy loop, not the careful walk at the end of the input, to take it.
-TEST(BinaryCut, CopiesStringsOfEveryLengthAndFindsEachLineEnd)
+TEST_P(BinaryCut, CopiesStringsOfEveryLengthAndFindsEachLineEnd)
 {
     for (bool one_byte : {true, false}) {
         Binary d = binary(one_byte);
@@ -201,7 +206,7 @@ TEST(BinaryCut, CopiesStringsOfEveryLengthAndFindsEachLineEnd)
 }
 
 // Far more than one read: the pairs cross every boundary of the reads.
-TEST(BinaryCut, IsTheSameAcrossReadBoundaries)
+TEST_P(BinaryCut, IsTheSameAcrossReadBoundaries)
 {
     for (bool one_byte : {true, false}) {
         Binary d = binary(one_byte);
@@ -217,7 +222,7 @@ TEST(BinaryCut, IsTheSameAcrossReadBoundaries)
 }
 
 // The value types of the format's group-code ranges, at each range's ends.
-TEST(BinaryCut, TypesEachGroupCodeByItsRange)
+TEST_P(BinaryCut, TypesEachGroupCodeByItsRange)
 {
     struct Range {
         unsigned from, to;

@@ -9,6 +9,7 @@
 #include "loop_forms.h"
 #include "record_line.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -320,6 +321,32 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
 // The group-code-0 tests on a line in place agree with is_code_zero on
 // the line as read_line holds it, with an LF or a CR LF after it, and the
 // quick test lets every group code 0 through.
+// The sixteen digits of two numbers below 10^8, against printf's, and
+// the count of those that lead before the first that is not 0.
+TEST_P(Kernels, SixteenDigitsAreBothNumbersInFull)
+{
+    std::mt19937_64 rng(16);
+    const std::uint32_t edges[] = {0, 1, 9, 10, 99, 100, 9999, 10000, 65535, 65536, 9999999, 10000000, 99999999};
+    for (int round = 0; round < 200000; round++) {
+        std::uint32_t high, low;
+        if (round < 169) {
+            high = edges[round / 13];
+            low = edges[round % 13];
+        } else {
+            high = static_cast<std::uint32_t>(rng() % 100000000 >> (rng() % 27));
+            low = static_cast<std::uint32_t>(rng() % 100000000 >> (rng() % 27));
+        }
+        char want[17], got[17] = {};
+        std::snprintf(want, sizeof want, "%08u%08u", static_cast<unsigned>(high), static_cast<unsigned>(low));
+        unsigned leading = form().put_sixteen_digits(got, high, low);
+        ASSERT_EQ(std::string(got, 16), std::string(want, 16)) << high << " " << low;
+        unsigned want_leading = 0;
+        while (want_leading < 16 && want[want_leading] == '0')
+            want_leading++;
+        ASSERT_EQ(leading, want_leading) << high << " " << low;
+    }
+}
+
 TEST_P(Kernels, CodeZeroTextAgreesWithTheHeldLine)
 {
     std::mt19937_64 rng(17);

@@ -1,5 +1,8 @@
 // The text of a double: the shortest decimal that reads back as it, in
-// the form std::to_chars writes, held to std::to_chars itself.
+// the form std::to_chars writes, held to std::to_chars itself in every
+// form of the kernels that makes its digits.
+#include "kernels.h"
+#include "loop_forms.h"
 #include "real_text.h"
 #include "words.h"
 
@@ -13,6 +16,16 @@
 #include <string>
 
 namespace {
+
+#define DXF_LOOP_FILE "real_text_forms.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
+
+// put_real in the chosen form.
+char *put_real_in_form(char *out, double d)
+{
+    DXF_ON_CHOSEN_FORM(form_put_real(out, d));
+}
 
 double of_bits(std::uint64_t bits)
 {
@@ -32,7 +45,7 @@ void compare(Compared &c, double d)
 {
     char want[40], got[real_text_room + 8];
     char *w = std::to_chars(want, want + real_text_max, d).ptr;
-    char *g = put_real(got, d);
+    char *g = put_real_in_form(got, d);
     c.count++;
     if (c.want.empty() && (w - want != g - got || std::memcmp(want, got, static_cast<std::size_t>(w - want)) != 0)) {
         std::memcpy(&c.first_bad, &d, sizeof d);
@@ -47,9 +60,11 @@ void compare(Compared &c, double d)
 
 } // namespace
 
+DXF_EACH_LOOP_FORM(RealText);
+
 // Doubles of any bits, and the decimals of a few digits to 17 at every
 // scale that writers put in drawings.
-TEST(RealText, IsToCharsOnRandomDoublesAndDecimals)
+TEST_P(RealText, IsToCharsOnRandomDoublesAndDecimals)
 {
     Compared c;
     std::mt19937_64 rng(24);
@@ -70,7 +85,7 @@ TEST(RealText, IsToCharsOnRandomDoublesAndDecimals)
 // subnormals of small significands (the narrowest scaled intervals), the
 // whole numbers about 2^52 and 2^53 and past them, powers of ten and two,
 // zeros and the extremes.
-TEST(RealText, IsToCharsAtTheEdges)
+TEST_P(RealText, IsToCharsAtTheEdges)
 {
     Compared c;
     for (std::uint64_t e = 0; e < 2047; e++)
@@ -95,14 +110,16 @@ TEST(RealText, IsToCharsAtTheEdges)
     EXPECT_NONE_DIFFER(c);
 }
 
-// Every number below 10^8, against a counter of eight digits.
-TEST(RealText, WritesEveryEightDigitNumber)
+// Every number below 10^8, against a counter of eight digits: the
+// portable form's words, which the other forms are held to
+// (kernels_test.cpp).
+TEST(EightDigitWord, WritesEveryEightDigitNumber)
 {
     char counter[9] = "00000000", got[9] = {};
     std::uint32_t first_bad = 0;
     bool bad = false;
     for (std::uint32_t x = 0; x < 100000000; x++) {
-        store_le64(got, eight_digit_word(x));
+        store_le64(got, portable::eight_digit_word(x));
         if (!bad && std::memcmp(got, counter, 8) != 0) {
             bad = true;
             first_bad = x;

@@ -364,4 +364,37 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
     return p + exponent_answer_sizes[answer];
 }
 
+// The eight digits of x, below 10^8, leading zeros and all, as the bytes
+// of a word: the first digit in bits 0 to 7, so that store_le64 puts them
+// in order. x is split into two halves of four digits, each half into two
+// of two digits, and each of those into two digits, the parts side by
+// side in lanes of 32, 16 and 8 bits: each step divides every lane at
+// once by one multiply, as n * 10486 >> 20 is n / 100 for n below 10^4
+// and n * 103 >> 10 is n / 10 for n below 100, and no lane's product
+// reaches the next lane.
+inline std::uint64_t eight_digit_word(std::uint32_t x)
+{
+    std::uint64_t v = x / 10000 | std::uint64_t{x % 10000} << 32;
+    std::uint64_t hundreds = (v * 10486) >> 20 & 0x0000007f0000007f;
+    v = hundreds | (v - hundreds * 100) << 16;
+    std::uint64_t tens = (v * 103) >> 10 & 0x000f000f000f000f;
+    v = tens | (v - tens * 10) << 8;
+    return v + 0x3030303030303030;
+}
+
+// How many digits x has, from 1 to 8 (x from 1 to 10^8 - 1).
+inline unsigned digit_count(std::uint32_t x)
+{
+    if (x >= 10000)
+        return x >= 1000000 ? (x >= 10000000 ? 8 : 7) : (x >= 100000 ? 6 : 5);
+    return x >= 100 ? (x >= 1000 ? 4 : 3) : (x >= 10 ? 2 : 1);
+}
+
+inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t low)
+{
+    store_le64(dst, eight_digit_word(high));
+    store_le64(dst + 8, eight_digit_word(low));
+    return high != 0 ? 8 - digit_count(high) : low != 0 ? 16 - digit_count(low) : 16;
+}
+
 } // namespace portable
