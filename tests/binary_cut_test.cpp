@@ -221,8 +221,9 @@ TEST_P(BinaryCut, IsTheSameAcrossReadBoundaries)
     }
 }
 
-// The value types of the format's group-code ranges, at each range's ends.
-TEST_P(BinaryCut, TypesEachGroupCodeByItsRange)
+// The value types of the format's group-code ranges, at each range's ends:
+// a table, which the copy loop's form does not change.
+TEST(BinaryValueTypes, FollowTheGroupCodeRanges)
 {
     struct Range {
         unsigned from, to;

@@ -318,9 +318,6 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
     }
 }
 
-// The group-code-0 tests on a line in place agree with is_code_zero on
-// the line as read_line holds it, with an LF or a CR LF after it, and the
-// quick test lets every group code 0 through.
 // The sixteen digits of two numbers below 10^8, against printf's, and
 // the count of those that lead before the first that is not 0.
 TEST_P(Kernels, SixteenDigitsAreBothNumbersInFull)
@@ -347,6 +344,9 @@ TEST_P(Kernels, SixteenDigitsAreBothNumbersInFull)
     }
 }
 
+// The group-code-0 tests on a line in place agree with is_code_zero on
+// the line as read_line holds it, with an LF or a CR LF after it, and the
+// quick test lets every group code 0 through.
 TEST_P(Kernels, CodeZeroTextAgreesWithTheHeldLine)
 {
     std::mt19937_64 rng(17);
