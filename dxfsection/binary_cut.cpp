@@ -115,11 +115,14 @@ bool have(std::size_t n)
 }
 
 // Reports bad input found at in_buf[at]: "standard input has WHAT at byte
-// N", N counted from the input's first byte, WHAT in three parts.
+// N", N counted from the file's first byte (from the first byte read,
+// where the input is no file), WHAT in three parts.
 void bad_input(const char *what, const char *number, const char *rest, std::size_t at)
 {
     char offset[24];
-    *std::to_chars(offset, offset + sizeof offset - 1, b.base + at).ptr = '\0';
+    file_offset in_file = input_offset(at);
+    std::uint64_t n = in_file >= 0 ? static_cast<std::uint64_t>(in_file) : b.base + at;
+    *std::to_chars(offset, offset + sizeof offset - 1, n).ptr = '\0';
     report_line({"standard input has ", what, number, rest, " at byte ", offset});
     mark_failure();
 }
@@ -196,6 +199,11 @@ bool read_value(Pair *p)
         if (std::memchr(in_buf + b.pos + p->value, '\n', p->end - p->value) != nullptr ||
             std::memchr(in_buf + b.pos + p->value, '\r', p->end - p->value) != nullptr) {
             bad_input("a line end inside a string value", "", "", b.pos + p->value);
+            return false;
+        }
+        // Byte 26 ends the ASCII text where dxfints reads it.
+        if (std::memchr(in_buf + b.pos + p->value, '\x1a', p->end - p->value) != nullptr) {
+            bad_input("byte 26 inside a string value", "", "", b.pos + p->value);
             return false;
         }
         // The pair goes on past the NUL.
@@ -346,7 +354,7 @@ bool take(const Pair &p)
     if (b.copying) {
         put_pair(p);
         if (p.code == 0 && is_word(p, "ENDSEC", 6)) {
-            output_put("0\nEOF\n", 6);
+            output_put_last("0\nEOF\n", 6); // the closing pair, which dxfints does not read
             return true;
         }
         return false;
@@ -392,16 +400,18 @@ ValueType value_type(unsigned c)
     return type_of_code(c);
 }
 
-BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n)
+BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool titled)
 {
     b = BinaryWalk{};
     b.listing = listing;
     b.want = want;
     b.want_n = want_n;
     b.pos = input_pos();
-    if (!have(title_size))
-        return BinaryEnd::ended;
-    b.pos += title_size;
+    if (titled) {
+        if (!have(title_size))
+            return BinaryEnd::ended;
+        b.pos += title_size;
+    }
     have(2);
     b.one_byte_codes = codes_of_one_byte(reinterpret_cast<const unsigned char *>(in_buf + b.pos), input_end() - b.pos);
     for (;;) {

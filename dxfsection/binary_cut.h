@@ -14,14 +14,15 @@ enum class BinaryEnd : unsigned char {
     failed,           // bad input, reported, or a failed read or write
 };
 
-// Walks the binary drawing whose first bytes, its 22-byte title first,
-// are at the read position. With listing, writes each section's name on a
+// Walks the binary drawing whose first bytes, its 22-byte title first
+// (titled), or the pairs where a walk before this one left it, are at
+// the read position. With listing, writes each section's name on a
 // line of its own; otherwise writes the first section named want (want_n
 // bytes): the comment pair, its pairs from "0 SECTION" through "0 ENDSEC"
 // as ASCII DXF (group codes right-aligned in three columns, LF line
 // ends), and a "0 EOF" pair, leaving a seekable input just past the
 // ENDSEC pair. What is written is whole pairs, however the input ends.
-BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n);
+BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool titled);
 
 // The types of the values, by group code, as the format gives them.
 enum class ValueType : unsigned char { none, text, real, int16, int32, int64, boolean, chunk };

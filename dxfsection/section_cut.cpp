@@ -121,10 +121,11 @@ void start_copy(std::size_t from)
 void end_copy(std::size_t end)
 {
     put_span(cut.copy_from, end);
-    output_put("0", 1);
-    put_eol();
-    output_put("EOF", 3);
-    put_eol();
+    // The closing pair, which dxfints, stopping at ENDSEC, does not read.
+    if (cut.eol_crlf)
+        output_put_last("0\r\nEOF\r\n", 8);
+    else
+        output_put_last("0\nEOF\n", 6);
     cut.done = true;
     input_take_to(end);
     input_leave_offset();
@@ -309,7 +310,7 @@ void pass_over_bom()
 // binary_walk, and its end said as an ASCII drawing's is.
 void binary(bool list)
 {
-    switch (binary_walk(list, cut.want, cut.want_n)) {
+    switch (binary_walk(list, cut.want, cut.want_n, input_binary_titled())) {
     case BinaryEnd::section_done:
     case BinaryEnd::failed:
         return;

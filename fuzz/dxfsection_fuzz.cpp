@@ -48,8 +48,9 @@
 // bytes after the first two make. The form is the drawing's only when
 // one of those pairs or a comment pair comes first: else the bytes' own
 // first pair tells it.
-// A binary drawing's cut is ASCII, cut once more as such. Its strings
-// are written as they are, and a byte 26 in one ends the ASCII input there.
+// A binary drawing's cut is ASCII, cut once more as such. Bytes that
+// begin with a NUL are the rest of a binary drawing, as a cut leaves one
+// for the next (the cut of the rest, & 8 above), and are read so.
 
 #include "binary_cut.h"   // value_type
 #include "block_reader.h" // block_size, what the program reads first; keep_max; the binary title
@@ -124,9 +125,17 @@ bool is_word(const std::string &d, const Line &l, const std::string &word)
     return counts(l) && d.compare(l.begin, l.text_n, word) == 0;
 }
 
-bool is_binary(const std::string &raw)
+bool is_titled_binary(const std::string &raw)
 {
     return raw.size() >= binary_title_size && may_be_binary_title(raw.data(), raw.size());
+}
+
+// A binary drawing: with its title, or the rest of one, read on from
+// where a cut before left it, which begins with a NUL as no ASCII drawing
+// does.
+bool is_binary(const std::string &raw)
+{
+    return is_titled_binary(raw) || (!raw.empty() && raw[0] == '\0');
 }
 
 // What is read of raw: up to a byte 26.
@@ -211,12 +220,13 @@ struct BinaryPair {
     std::size_t end;   // the offset past the pair
 };
 
-// The group codes of a binary drawing are of one byte when its first pair
-// begins with byte 255, or with a 0 byte that a byte other than 0 follows.
-bool one_byte_codes(const std::string &d)
+// The group codes of a binary drawing are of one byte when its first pair,
+// at d[at], begins with byte 255, or with a 0 byte that a byte other than
+// 0 follows.
+bool one_byte_codes(const std::string &d, std::size_t at = title_size)
 {
-    return (d.size() > title_size && byte_at(d, title_size) == 255) ||
-           (d.size() > title_size + 1 && byte_at(d, title_size) == 0 && byte_at(d, title_size + 1) != 0);
+    return (d.size() > at && byte_at(d, at) == 255) ||
+           (d.size() > at + 1 && byte_at(d, at) == 0 && byte_at(d, at + 1) != 0);
 }
 
 struct BinaryReading {
@@ -267,7 +277,7 @@ BinaryReading read_pairs(const std::string &d, std::size_t at, bool one_byte)
             if (nul == std::string::npos)
                 return r;
             p.value = d.substr(v, n);
-            if (p.value.find_first_of("\r\n") != std::string::npos) {
+            if (p.value.find_first_of("\r\n\x1a") != std::string::npos) {
                 r.bad = true;
                 return r;
             }
@@ -305,7 +315,7 @@ BinaryReading read_pairs(const std::string &d, std::size_t at, bool one_byte)
                 char text[64];
                 p.value.assign(text, std::to_chars(text, text + sizeof text, x).ptr);
             } else if (kind == Kind::boolean) {
-                p.value = u != 0 ? "1" : "0";
+                p.value = std::to_string(u);
             } else if (kind == Kind::chunk) {
                 static const char hex[] = "0123456789ABCDEF";
                 for (std::size_t i = v + 1; i < p.end; i++) {
@@ -323,7 +333,8 @@ BinaryReading read_pairs(const std::string &d, std::size_t at, bool one_byte)
 
 BinaryReading read_binary(const std::string &d)
 {
-    return read_pairs(d, title_size, one_byte_codes(d));
+    std::size_t first = is_titled_binary(d) ? title_size : 0;
+    return read_pairs(d, first, one_byte_codes(d, first));
 }
 
 // The pair as ASCII DXF: its group code right-aligned in three columns.
@@ -688,7 +699,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (in_fd < 0)
         open_files();
     const std::string drawing(reinterpret_cast<const char *>(data), size);
-    const bool titled = is_binary(drawing);
+    const bool titled = is_titled_binary(drawing);
     const std::size_t mark = size > 3 && !titled ? bom_of(drawing) : 0;
     const std::uint8_t *pick = data + mark;
     const std::size_t pick_n = size - mark;

@@ -29,6 +29,7 @@ bool stopped;           // the run is over; read nothing more
 bool sniffing;          // the first bytes are still to be checked for a binary drawing
 bool takes_binary;      // the program reads a binary drawing itself (input_take_binary)
 bool binary;            // the input is a binary drawing that the program reads
+bool binary_titled;     // and it begins with its title, not inside the drawing
 bool never_waits;       // a regular file or a block device, where a read does not wait for a writer
 file_offset buf_offset; // the file offset of in_buf[0] in a regular file, or -1
 bool (*before_read)();  // the program's hook (input_before_read), or none
@@ -93,7 +94,17 @@ void read_block(std::size_t keep)
 bool sniff_binary()
 {
     sniffing = false;
-    if (filled < binary_title_size || !may_be_binary_title(in_buf, filled))
+    bool titled = filled >= binary_title_size && may_be_binary_title(in_buf, filled);
+    // Where a run before this one stopped inside a binary drawing, the
+    // input goes on with a pair of group code 0, whose first byte is a
+    // NUL; no ASCII drawing begins with one.
+    if (!titled && takes_binary && in_buf[0] == '\0') {
+        binary = true;
+        binary_titled = false;
+        ctrl_z_ends = false;
+        return true;
+    }
+    if (!titled)
         return true;
     if (!takes_binary) {
         report_failure("standard input is a binary DXF drawing; dxfsection converts it (dxfsection < FILE | dxfints)",
@@ -105,6 +116,7 @@ bool sniff_binary()
     }
     // Its bytes are values of every kind: byte 26 ends nothing.
     binary = true;
+    binary_titled = true;
     ctrl_z_ends = false;
     return true;
 }
@@ -173,7 +185,7 @@ void input_begin(int fd)
     end_data_at(0);
     at_eof = stopped = false;
     sniffing = true;
-    takes_binary = binary = false;
+    takes_binary = binary = binary_titled = false;
     before_read = nullptr;
 }
 
@@ -185,6 +197,11 @@ void input_take_binary()
 bool input_binary()
 {
     return binary;
+}
+
+bool input_binary_titled()
+{
+    return binary_titled;
 }
 
 void input_leave_offset()

@@ -79,8 +79,13 @@ bool may_be_binary_title(const char *p, std::size_t n);
 // reads binary drawings itself and said so after input_begin by
 // input_take_binary. Then the reader only marks it (input_binary, true
 // from the read that has the title in), and byte 26 ends nothing in it.
+// Such a program's input that begins with a NUL is taken for the rest of
+// a binary drawing, read on from where a run before stopped inside it
+// (input_binary true, input_binary_titled false): no ASCII drawing
+// begins with a NUL.
 void input_take_binary();
 bool input_binary();
+bool input_binary_titled();
 
 // Called when the run has stopped on purpose before the end of the input:
 // a seekable input is left at the position, just past the last byte

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "system.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,13 @@ int out_fd = 1;
 bool out_failed;
 bool wrote; // a write to out_fd has been made
 
+// The bytes out_fd has taken, and, while the output's last part goes out
+// (output_put_last), how many of them make the output whole.
+std::uint64_t out_taken;
+bool last_part;
+std::uint64_t whole_at;
+bool gone_before_whole; // the reader went away before the output was whole
+
 // Whether spans of a file may go to out_fd by splice(2): not yet known,
 // yes (out_fd is a pipe, and no splice has been refused), or no.
 enum Splicing { splice_unknown, splice_yes, splice_no };
@@ -27,6 +35,14 @@ void fail_output(int err)
 {
     out_failed = true;
     out_len = 0;
+    // A reader that goes away once it has had the whole output leaves the
+    // run as good as one that read the last part too.
+    if (last_part && system_reader_gone(err)) {
+        gone_before_whole = out_taken < whole_at;
+        if (gone_before_whole)
+            mark_failure();
+        return;
+    }
     // A reader that went away is no error worth a message; the status
     // still says the output is incomplete.
     if (system_reader_gone(err))
@@ -44,6 +60,7 @@ __attribute__((noinline)) void write_all(const char *p, std::size_t n)
         std::ptrdiff_t w = system_write(out_fd, p, n, &err);
         wrote = true;
         if (w > 0) {
+            out_taken += static_cast<std::uint64_t>(w);
             p += w;
             n -= static_cast<std::size_t>(w);
         } else if (w == 0) {
@@ -64,6 +81,7 @@ void output_begin(int fd)
     out_len = 0;
     wrote = false;
     out_failed = false;
+    out_taken = 0;
     splicing = splice_unknown;
 }
 
@@ -144,6 +162,7 @@ std::size_t splice_out(int fd, file_offset offset, std::size_t n)
         std::ptrdiff_t s = system_splice(fd, offset, out_fd, n, &err);
         wrote = true;
         if (s > 0) {
+            out_taken += static_cast<std::uint64_t>(s);
             offset += s;
             n -= static_cast<std::size_t>(s);
         } else if (s < 0 && system_reader_gone(err)) {
@@ -171,6 +190,20 @@ void output_put_from(const char *text, std::size_t n, int fd, file_offset offset
         n = left;
     }
     put_large(text, n);
+}
+
+void output_put_last(const char *text, std::size_t n)
+{
+    if (out_failed)
+        return;
+    whole_at = out_taken + out_len;
+    gone_before_whole = false;
+    last_part = true;
+    system_hold_reader_gone();
+    output_put(text, n);
+    output_flush();
+    last_part = false;
+    system_release_reader_gone(gone_before_whole);
 }
 
 int output_close()

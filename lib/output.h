@@ -34,6 +34,13 @@ void output_put_from(const char *text, std::size_t n, int fd, file_offset offset
 // once the output has failed: there is nothing left to read for.
 bool output_before_read(bool (*may_wait)());
 
+// Puts the n bytes at text, the output's last part, which its reader may
+// do without (the closing pair of a DXF text, after the pairs it reads),
+// and writes everything out. A reader that goes away once it has been
+// given everything before text is no failure, and does not end the
+// program; one that goes away before that is what it always is.
+void output_put_last(const char *text, std::size_t n);
+
 // Writes everything buffered. After a failure further output is dropped.
 void output_flush();
 

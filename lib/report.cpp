@@ -33,21 +33,38 @@ void report_begin(const char *program)
 
 void report_line(std::initializer_list<const char *> parts)
 {
-    // One write, so that the line is not split by another writer's; a
-    // very long part (a section name, say) is cut to fit.
+    // One write, so that the line is not split by another writer's. A
+    // line too long for it has its longest part (a section name, say)
+    // shortened, its end given as "...", so that the sentence stays whole.
     char line[512];
+    constexpr std::size_t room = sizeof line - 1; // the LF after it
+    constexpr char cut_mark[] = "...";
+    std::size_t total = std::strlen(program_name) + 2;
+    const char *longest = "";
+    for (const char *part : parts) {
+        total += std::strlen(part);
+        if (std::strlen(part) > std::strlen(longest))
+            longest = part;
+    }
+    std::size_t over = total > room ? total - room + (sizeof cut_mark - 1) : 0;
     std::size_t n = 0;
-    auto add = [&](const char *s) {
-        std::size_t k = std::strlen(s);
-        if (k > sizeof line - 1 - n)
-            k = sizeof line - 1 - n;
+    auto add = [&](const char *s, std::size_t k) {
+        if (k > room - n)
+            k = room - n;
         std::memcpy(line + n, s, k);
         n += k;
     };
-    add(program_name);
-    add(": ");
-    for (const char *part : parts)
-        add(part);
+    add(program_name, std::strlen(program_name));
+    add(": ", 2);
+    for (const char *part : parts) {
+        std::size_t k = std::strlen(part);
+        if (part == longest && over > 0 && over < k) {
+            add(part, k - over);
+            add(cut_mark, sizeof cut_mark - 1);
+        } else {
+            add(part, k);
+        }
+    }
     line[n++] = '\n';
     put_message(line, n);
 }

@@ -62,6 +62,14 @@ bool system_close(int fd, int *err);
 bool system_reader_gone(int err);
 int system_no_space_error();
 
+// While held, a reader that goes away makes a write fail with the error
+// system_reader_gone takes, rather than end the program as POSIX's
+// SIGPIPE does. system_release_reader_gone ends the hold; with gone true
+// (a write failed so while held) it then ends the program as the signal
+// would have ended it, where the program's start left the signal so.
+void system_hold_reader_gone();
+void system_release_reader_gone(bool gone);
+
 // The system's text for err, one line without a closing full stop.
 const char *system_error_text(int err);
 

@@ -75,17 +75,20 @@ Binary binary(bool one_byte)
     return d;
 }
 
-// A LINE with a value of every type, a byte 26 among them.
+// A LINE with a value of every type, byte 26 in a chunk among them, and
+// booleans of each byte's kind, which are the byte's value.
 Binary &every_type(Binary &d)
 {
     return d.text(0, "LINE")
-        .text(8, "Walls\x1a")
+        .text(8, "Walls")
         .text(100, "AcDbEntity")
         .integer(62, -3, 2, "-3")
         .integer(90, 2147483647, 4, "2147483647")
         .integer(160, -5000000000, 8, "-5000000000")
-        .integer(290, 2, 1, "1")
+        .integer(290, 2, 1, "2")
         .integer(291, 0, 1, "0")
+        .integer(292, 1, 1, "1")
+        .integer(299, 255, 1, "255")
         .chunk(310, std::string("\x00\x1a\xff", 3), "001AFF")
         .real(10, 1.5, "1.5")
         .real(20, -2.75e20, "-2.75e+20")
@@ -133,6 +136,42 @@ TEST_P(BinaryCut, WritesEveryTypeOfValueInBothFormsOfCode)
     }
 }
 
+// Two cuts one after the other from one open drawing, as
+// { dxfsection TABLES; dxfsection ENTITIES; } < drawing makes them: the
+// second reads on from where the first left the offset, inside the
+// binary drawing, past its title. A listing there lists what is left.
+TEST_P(BinaryCut, ReadsOnWhereACutLeftTheDrawing)
+{
+    for (bool one_byte : {true, false}) {
+        Binary d = binary(one_byte);
+        d.section("TABLES").text(0, "TABLE").text(2, "LAYER").text(0, "ENDTAB").endsec();
+        std::string tables = d.ascii;
+        d.section("ENTITIES");
+        std::size_t before = d.ascii.size();
+        every_type(d).endsec();
+        std::string entities = "  0\nSECTION\n  2\nENTITIES\n" + d.ascii.substr(before);
+        d.section("OBJECTS").endsec().text(0, "EOF");
+        int in = memfd_with(d.bytes);
+        int out = memfd_with("");
+        report_begin("test");
+        EXPECT_EQ(cut_section(in, out, "TABLES"), 0) << one_byte;
+        EXPECT_EQ(contents_of(out), "999\ndxfsection TABLES\n" + tables + "0\nEOF\n") << one_byte;
+        for (const char *name : {"ENTITIES", "OBJECTS"}) {
+            close(out);
+            out = memfd_with("");
+            if (std::strcmp(name, "OBJECTS") == 0) {
+                EXPECT_EQ(list_sections(in, out), 0) << one_byte;
+                EXPECT_EQ(contents_of(out), "OBJECTS\n") << one_byte;
+            } else {
+                EXPECT_EQ(cut_section(in, out, name), 0) << one_byte;
+                EXPECT_EQ(contents_of(out), "999\ndxfsection ENTITIES\n" + entities + "0\nEOF\n") << one_byte;
+            }
+        }
+        close(in);
+        close(out);
+    }
+}
+
 // What a drawing that ends early or holds what the form does not allow
 // gives: whole pairs written, status 1.
 TEST_P(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
@@ -152,6 +191,7 @@ TEST_P(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
         {"a chunk longer than the drawing", std::string("\x36\x01\x10" "ABC", 6)},
         {"a group code of no value type", std::string("\xff\x00" "A", 4)},
         {"a line end in a string", std::string("\x08\x00" "A\nB", 6) + std::string(1, '\0')},
+        {"byte 26 in a string", std::string("\x08\x00" "A\x1a" "B", 6) + std::string(1, '\0')},
         {"a string too long", std::string("\x08\x00", 2) + std::string(20000, 'x') + std::string(1, '\0')},
     };
     // clang-format on
@@ -168,8 +208,9 @@ TEST_P(BinaryCut, WritesWholePairsOnlyFromABadDrawing)
 
 // Strings of every length around the words the copy loop reads them in
 // and around its room for a value, and a line end at each place of a
-// string's first words, which ends the cut. Enough pairs follow each for
-// the copy loop, not the careful walk at the end of the input, to take it.
+// string's first words, which ends the cut, and byte 26 likewise, which
+// would end the text for dxfints. Enough pairs follow each for the copy
+// loop, not the careful walk at the end of the input, to take it.
 TEST_P(BinaryCut, CopiesStringsOfEveryLengthAndFindsEachLineEnd)
 {
     for (bool one_byte : {true, false}) {
@@ -192,7 +233,7 @@ TEST_P(BinaryCut, CopiesStringsOfEveryLengthAndFindsEachLineEnd)
     for (int i = 0; i < 20; i++)
         every_type(tail);
     const std::string after = tail.bytes.substr(22);
-    for (char line_end : {'\n', '\r'}) {
+    for (char line_end : {'\n', '\r', '\x1a'}) {
         for (std::size_t at = 0; at < 18; at++) {
             Binary d = binary(false);
             d.section("ENTITIES").text(0, "LINE");

@@ -17,8 +17,9 @@
 # as integers, values as text or as the same number (ezdxf writes 0.0
 # where dxfsection writes a double read from the binary save as 0); dxfints
 # on the entity cut of each writes the same bytes, with the same status;
-# and every cut and list of either save, given through a pipe, is the same
-# bytes as from the file.
+# every cut and list of either save, given through a pipe, is the same
+# bytes as from the file; and the cuts of every section, one after another
+# from the drawing opened once, are the cuts made one by one.
 #
 # The last line counts the drawings, the runs and the differences; each
 # difference is named. The status is 1 when there was one; 77 when all
@@ -101,6 +102,30 @@ check_saves() { # LABEL ASCII BINARY
       differs "$label" "section $name, ASCII save against binary: $what"
     fi
   done < "$c/asc.list.out"
+  # Every section in one pass over the open drawing, as the README's
+  # recipe cuts two: each cut reads on where the one before left the
+  # offset, and is the same as the cut by itself (a name that comes again
+  # is the next section of that name, and is left out).
+  local names pass
+  mapfile -t names < "$c/asc.list.out"
+  for form in asc bin; do
+    pass=$c/$form.pass
+    {
+      for ((n = 1; n <= ${#names[@]}; n++)); do
+        "$dxfsection" -- "${names[n - 1]}" > "$pass.$n.out" 2> /dev/null
+        echo $? > "$pass.$n.status"
+      done
+    } < "${save[$form]}"
+    runs=$((runs + ${#names[@]}))
+    local -A first=()
+    for ((n = 1; n <= ${#names[@]}; n++)); do
+      [ -z "${first[${names[n - 1]}]:-}" ] || continue
+      first[${names[n - 1]}]=$n
+      same_run "$pass.$n" "$c/$form.$n" ||
+        differs "$label" "dxfsection ${names[n - 1]} in one pass over the $form save, after the sections before it, differs from the cut by itself (status $(status_of "$pass.$n"))"
+    done
+    unset first
+  done
   # The entities, cut as without a name, converted.
   for form in asc bin; do
     run "$c/$form.entities" "${save[$form]}" "$dxfsection"

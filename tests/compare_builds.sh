@@ -78,6 +78,12 @@ for folder in "$@"; do
         fi
         runs=$((runs + 1))
         what=$(differences "$work/run" "$work/reference" "$want")
+        # Wine now and then starts a program without its standard handles:
+        # it fails, having written nothing, and this says so for CI.
+        if [ -n "$what" ] && [ -n "$exe" ] && [ "$(cat "$work/run.status")" = 1 ] &&
+          [ ! -s "$work/run.out" ] && [ ! -s "$work/run.err" ]; then
+          what="$what $program failed and wrote nothing, as a program that Wine starts without its standard handles does;"
+        fi
         if [ -n "$what" ]; then
           echo "differs: $name, $program${args[*]:+ ${args[*]}} from a $input:${what%;}"
           differed=$((differed + 1))

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -331,5 +333,110 @@ TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Io, both_programs, program_name);
+
+// The full path of a command on the PATH, or "".
+std::string on_path(const char *command)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    for (std::size_t from = 0; from <= dirs.size();) {
+        std::size_t to = dirs.find(':', from);
+        if (to == std::string::npos)
+            to = dirs.size();
+        std::string candidate = dirs.substr(from, to - from) + "/" + command;
+        if (to > from && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = to + 1;
+    }
+    return "";
+}
+
+// A reader such as dxfints, which stops at the ENDSEC pair: reads the
+// pipe until a line ENDSEC has come, then closes it. How much it read.
+std::size_t read_to_endsec(int fd)
+{
+    std::string got;
+    char block[65536];
+    for (;;) {
+        ssize_t n = read(fd, block, sizeof block);
+        if (n <= 0)
+            break;
+        got.append(block, static_cast<std::size_t>(n));
+        if (got.find("\nENDSEC\n") != std::string::npos || got.find("\nENDSEC\r\n") != std::string::npos)
+            break;
+    }
+    close(fd);
+    return got.size();
+}
+
+// dxfsection | dxfints: dxfints stops at the section's ENDSEC pair and
+// exits, and may do so before the cut has written its closing "0 EOF"
+// pair. The cut has done its job by then, and succeeds: under strace,
+// every write after the first waits 0.3 s, time enough for the reader
+// to go. A reader that goes away before the section's end still ends the
+// cut as it always has, by SIGPIPE or, where that is ignored, status 1.
+TEST(Pipeline, ACutSucceedsWhenItsReaderStopsAtEndsec)
+{
+    if (under_wine)
+        GTEST_SKIP() << "strace cannot hold back a write of a Windows program under Wine alone; "
+                        "Output.TheLastPartMayFindTheReaderGone holds the writer to it there";
+    std::string strace = on_path("strace");
+    if (strace.empty()) {
+        if (const char *ci = std::getenv("CI"); ci != nullptr && std::strcmp(ci, "true") == 0)
+            FAIL() << "strace is not installed (Debian: apt-get install strace)";
+        GTEST_SKIP() << "strace is not installed, so no write could be held back (Debian: apt-get install strace)";
+    }
+    std::string big = std::string(lead);
+    while (big.size() < 200000)
+        big += a_record;
+    big += "0\nENDSEC\n0\nEOF\n";
+    std::string data = std::string(DXFINTS_EXAMPLES_DIR) + "/../tests/data/";
+    // clang-format off
+    const struct { const char *name; std::string text; } drawings[] = {
+        {"a small drawing, written in one piece", file_text(data + "shapes-r2010.asc.dxf")},
+        {"a section from a file, spliced into the pipe", big},
+        {"the same with CR LF line ends", with_crlf(big)},
+        {"a binary drawing", file_text(data + "shapes-r2010.bin.dxf")},
+    };
+    // clang-format on
+    const std::vector<const char *> held_back = {
+        strace.c_str(), "-f", "-qq", "-o", "/dev/null", "-e", "inject=write:delay_enter=300000:when=2+"};
+    for (const auto &d : drawings) {
+        ASSERT_FALSE(d.text.empty()) << d.name;
+        for (bool stops_at_endsec : {true, false}) {
+            for (bool ignored : {false, true}) {
+                int in = memfd_with(d.text);
+                int outp[2];
+                ASSERT_EQ(pipe2(outp, O_CLOEXEC), 0);
+                std::size_t read = 0;
+                std::thread reader([&] {
+                    if (stops_at_endsec)
+                        read = read_to_endsec(outp[0]);
+                    else
+                        close(outp[0]);
+                });
+                if (!stops_at_endsec)
+                    reader.join();
+                Options o = Options().in(in).out(outp[1]).ignoring_sigpipe(ignored).as(dxfsection_program);
+                Outcome r = run(stops_at_endsec ? o.under(held_back) : o);
+                close(outp[1]);
+                if (stops_at_endsec)
+                    reader.join();
+                close(in);
+                std::string where = std::string(d.name) + (stops_at_endsec ? ", read to ENDSEC" : ", not read") +
+                                    (ignored ? ", SIGPIPE ignored" : "");
+                EXPECT_EQ(r.err, "") << where;
+                if (stops_at_endsec) {
+                    EXPECT_GT(read, 0u) << where;
+                    EXPECT_EQ(r.status, 0) << where;
+                } else if (ignored) {
+                    EXPECT_EQ(r.status, 1) << where;
+                } else {
+                    EXPECT_EQ(r.signal, SIGPIPE) << where;
+                }
+            }
+        }
+    }
+}
 
 } // namespace

@@ -83,10 +83,13 @@ export dxfints dxfsection
 export part="$src/examples/shapes.dxf" whole="$src/examples/shapes-whole.dxf" binary="$work/binary.dxf" same="$work/same.dxf"
 printf 'Drawing Binary DXF\r\n\032\000\000\000SECTION\000\002\000ENTITIES\000' > "$binary"
 # The same, and then a pair of what its form does not allow: a group code
-# of no range, a string with a line end, a string too long.
+# of no range, a string with a line end, one with byte 26, a string too
+# long.
 export odd_code="$work/odd_code.dxf" line_end="$work/line_end.dxf" long_string="$work/long_string.dxf"
+export eof_byte="$work/eof_byte.dxf"
 { cat "$binary"; printf '\377\000A\000'; } > "$odd_code"
 { cat "$binary"; printf '\010\000A\nB\000'; } > "$line_end"
+{ cat "$binary"; printf '\010\000A\032B\000'; } > "$eof_byte"
 { cat "$binary"; printf '\010\000'; head -c 20000 /dev/zero | tr '\0' x; printf '\000'; } > "$long_string"
 declare -A seen=() ran=()
 said=""
@@ -146,6 +149,7 @@ expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section
 expect dxfsection 1 "dxfsection: standard input ends inside the ENTITIES section" '"$dxfsection" < "$binary"'
 expect dxfsection 1 "dxfsection: standard input has group code 255, which has no value type, at byte 43" '"$dxfsection" < "$odd_code"'
 expect dxfsection 1 "dxfsection: standard input has a line end inside a string value at byte 45" '"$dxfsection" < "$line_end"'
+expect dxfsection 1 "dxfsection: standard input has byte 26 inside a string value at byte 45" '"$dxfsection" < "$eof_byte"'
 expect dxfsection 1 "dxfsection: standard input has a string value of more than 16380 bytes at byte 45" '"$dxfsection" < "$long_string"'
 expect dxfsection 1 "dxfsection: cannot read standard input: " '"$dxfsection" < /'
 expect dxfsection 1 "dxfsection: cannot write standard output: " '"$dxfsection" < "$whole" > /dev/full'

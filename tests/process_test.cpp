@@ -91,6 +91,7 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
         "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
     const std::string try_help = "Try 'dxfsection --help' for more information.\n";
     const std::string drawing = "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n-odd\n0\nENDSEC\n";
+    const std::string long_name(600, 'N');
     const std::string header = "999\ndxfsection HEADER\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n";
     auto reading = [](const std::string &name) {
         return "dxfsection: reading the drawing from standard input; '" + name +
@@ -115,6 +116,10 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
         {{"HEADER", "TABLES"}, false, 2, "", "dxfsection: more than one section name\n" + try_help},
         {{"-l", "HEADER"}, false, 2, "", "dxfsection: --list takes no section name\n" + try_help},
         {{"TABLES"}, false, 1, "", "dxfsection: no TABLES section in standard input\n"},
+        // A name too long for a message's line is shortened in it, and the
+        // sentence stays whole, in the line's 511 characters.
+        {{long_name.c_str()}, false, 1, "",
+         "dxfsection: no " + long_name.substr(0, 511 - 15 - 3 - 26) + "... section in standard input\n"},
         // At a terminal: the note before the run, and the run as without it.
         {{"HEADER"}, true, 0, header, reading("HEADER")},
         {{"drawing.dxf"}, true, 1, "",

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -52,6 +53,12 @@ inline const Program dxfsection_program{"dxfsection", DXFSECTION_BINARY, nullptr
 // The Windows programs run under Wine the same way, from this Linux build
 // (DXFINTS_UNDER_WINE): Wine passes its own environment on to the
 // program, and a Unix terminal is no Windows console to them.
+// What a run under Wine that failed and wrote nothing at all is noted as
+// in the test's log (.ci/run looks for it).
+inline const char wine_without_handles[] =
+    "failed and wrote nothing, as a program that Wine starts "
+    "without its standard handles does";
+
 #ifdef DXFINTS_EMULATOR
 inline const char *const emulator[] = {DXFINTS_EMULATOR};
 constexpr bool emulated = true;
@@ -92,6 +99,7 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env; // added to its environment
     Program program = dxfints_program;
     std::vector<const char *> arguments; // instead of the program's own argument, when given
+    std::vector<const char *> wrapper;   // a command that runs the program (and its emulator), as strace does
 
     Options &in(int fd)
     {
@@ -133,6 +141,11 @@ struct Options {
         arguments = std::move(a);
         return *this;
     }
+    Options &under(std::vector<const char *> command)
+    {
+        wrapper = std::move(command);
+        return *this;
+    }
 };
 
 inline Outcome run(const Options &o, std::string *out_text = nullptr)
@@ -164,6 +177,13 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
     else if (o.program.arg != nullptr)
         argv.push_back(const_cast<char *>(o.program.arg));
     argv.push_back(nullptr);
+    if (!o.wrapper.empty()) {
+        if (!emulated)
+            argv[0] = const_cast<char *>(o.program.binary);
+        for (std::size_t i = 0; i < o.wrapper.size(); i++)
+            argv.insert(argv.begin() + static_cast<std::ptrdiff_t>(i), const_cast<char *>(o.wrapper[i]));
+    }
+    bool direct = !emulated && o.wrapper.empty();
     pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, o.sigpipe_ignored ? SIG_IGN : SIG_DFL);
@@ -179,7 +199,7 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
         else
             dup2(out, 1);
         dup2(err, 2);
-        execv(emulated ? argv[0] : o.program.binary, argv.data());
+        execv(direct ? o.program.binary : argv[0], argv.data());
         _exit(127);
     }
     Outcome r;
@@ -204,11 +224,19 @@ inline Outcome run(const Options &o, std::string *out_text = nullptr)
         r.signal = WTERMSIG(ws);
     r.err = contents_of(err);
     close(err);
+    bool wrote_nothing = false;
     if (o.output < 0) {
+        std::string written = contents_of(out);
+        wrote_nothing = written.empty();
         if (out_text)
-            *out_text = contents_of(out);
+            *out_text = std::move(written);
         close(out);
     }
+    // Wine now and then starts a program without its standard handles, so
+    // that it can neither read nor say why: it fails, having written
+    // nothing. The test's log says so, for CI to tell that from a fault.
+    if (under_wine && r.status == 1 && r.err.empty() && wrote_nothing)
+        std::printf("note: %s %s\n", o.program.name, wine_without_handles);
     return r;
 }
 

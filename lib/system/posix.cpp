@@ -5,6 +5,7 @@
 #include "system.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -134,6 +135,33 @@ bool system_reader_gone(int err)
 int system_no_space_error()
 {
     return ENOSPC;
+}
+
+namespace {
+
+struct sigaction sigpipe_before; // SIGPIPE's action when the hold began
+bool sigpipe_held;
+
+} // namespace
+
+void system_hold_reader_gone()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigpipe_held = sigaction(SIGPIPE, &ignore, &sigpipe_before) == 0;
+}
+
+void system_release_reader_gone(bool gone)
+{
+    if (!sigpipe_held)
+        return;
+    sigpipe_held = false;
+    sigaction(SIGPIPE, &sigpipe_before, nullptr);
+    // The signal that was held off; a mask that blocks it leaves it
+    // pending, as it would have been, and the run goes on to its status.
+    if (gone && sigpipe_before.sa_handler == SIG_DFL)
+        raise(SIGPIPE);
 }
 
 const char *system_error_text(int err)

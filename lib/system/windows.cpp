@@ -159,6 +159,12 @@ int system_no_space_error()
     return ERROR_DISK_FULL;
 }
 
+// A write to a pipe whose reader has gone fails with an error on Windows:
+// there is no signal to hold off.
+void system_hold_reader_gone() {}
+
+void system_release_reader_gone(bool) {}
+
 const char *system_error_text(int err)
 {
     static char text[512];
