@@ -87,12 +87,14 @@ struct BinaryWalk {
     bool listing = false;
     const char *want = "";
     std::size_t want_n = 0;
-    bool one_byte_codes = false; // group codes of one byte (R12 and before)
-    std::size_t pos = 0;         // the first byte of the pair being read, in in_buf
-    std::uint64_t base = 0;      // the input's bytes before in_buf[0]
-    bool ended = false;          // the input has ended
-    bool copying = false;        // inside the section: each pair is written
-    bool after_section = false;  // the pair before was "0 SECTION"
+    bool one_byte_codes = false;   // group codes of one byte (R12 and before)
+    std::size_t pos = 0;           // the first byte of the pair being read, in in_buf
+    std::uint64_t base = 0;        // the input's bytes before in_buf[0]
+    bool ended = false;            // the input has ended
+    bool copying = false;          // inside the section: each pair is written
+    bool after_section = false;    // the pair before was "0 SECTION"
+    bool in_listed = false;        // listing: inside the section named last, before its ENDSEC pair
+    char listed[line_buffer_size]; // the name of that section
 };
 BinaryWalk b;
 
@@ -367,6 +369,9 @@ bool take(const Pair &p)
                 if (n <= line_text_max) {
                     output_put(in_buf + b.pos + p.value, n);
                     output_put("\n", 1);
+                    std::memcpy(b.listed, in_buf + b.pos + p.value, n);
+                    b.listed[n] = '\0';
+                    b.in_listed = true;
                 }
             } else if (is_word(p, b.want, b.want_n)) {
                 start_copy();
@@ -376,6 +381,8 @@ bool take(const Pair &p)
         }
     }
     b.after_section = p.code == 0 && is_word(p, "SECTION", 7);
+    if (b.in_listed && p.code == 0 && is_word(p, "ENDSEC", 6))
+        b.in_listed = false;
     return false;
 }
 
@@ -394,6 +401,11 @@ bool codes_of_one_byte(const unsigned char *first, std::size_t n)
 }
 
 } // namespace
+
+const char *binary_listed_name()
+{
+    return b.listed;
+}
 
 ValueType value_type(unsigned c)
 {
@@ -424,7 +436,7 @@ BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool t
         if (!read_code(&p) || !read_value(&p)) {
             if (run_status() != 0 || output_failed())
                 return BinaryEnd::failed;
-            return b.copying ? BinaryEnd::ended_in_section : BinaryEnd::ended;
+            return b.copying || b.in_listed ? BinaryEnd::ended_in_section : BinaryEnd::ended;
         }
         bool over = take(p);
         b.pos += pair_size(p);

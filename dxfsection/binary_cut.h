@@ -24,6 +24,10 @@ enum class BinaryEnd : unsigned char {
 // ENDSEC pair. What is written is whole pairs, however the input ends.
 BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool titled);
 
+// Listing, the name of the section listed last: the section that a walk
+// that ended in one ended in.
+const char *binary_listed_name();
+
 // The types of the values, by group code, as the format gives them.
 enum class ValueType : unsigned char { none, text, real, int16, int32, int64, boolean, chunk };
 ValueType value_type(unsigned code);

@@ -53,14 +53,30 @@ struct Cut {
     std::size_t copy_from = 0;     // the first byte in in_buf not yet copied
     bool eol_known = false;        // the first line has ended, and so the drawing's line end is known
     bool eol_crlf = false;         // the drawing's lines end in CR LF
+    bool eol_cr_cr = false;        // they end in CR CR LF, and are read and written as CR LF
+    unsigned crs_held = 0;         // the CRs that end the last span written, not yet written (eol_cr_cr)
+    bool in_listed = false;        // listing: inside the section named last, before its ENDSEC pair
+    char listed[line_buffer_size]; // the name of that section, for the message when the input ends inside it
     bool bom_open = true;          // the bytes read so far may still be the start of a byte-order mark
 };
 Cut cut;
 
 constexpr std::size_t none = SIZE_MAX;
 
-// The longest line that can be SECTION or ENDSEC: "SECTION", a CR, an LF.
+// The longest line that can be SECTION or ENDSEC: "SECTION", a CR, an LF;
+// and a CR more where the lines end in CR CR LF.
 constexpr std::size_t keyword_line_max = 9;
+std::size_t keyword_line_limit()
+{
+    return keyword_line_max + cut.eol_cr_cr;
+}
+
+// The most bytes a whole line takes in this drawing's input: its text and
+// its line end.
+std::size_t line_limit()
+{
+    return line_input_max + cut.eol_cr_cr;
+}
 
 void put_eol()
 {
@@ -80,7 +96,8 @@ std::size_t lf_after(std::size_t s, std::size_t limit, bool *read_all)
 // The length of the line [s, lf) without its line end.
 inline std::size_t text_length(std::size_t s, std::size_t lf)
 {
-    return without_cr(in_buf + s, lf - s);
+    std::size_t n = without_cr(in_buf + s, lf - s);
+    return cut.eol_cr_cr ? without_cr(in_buf + s, n) : n;
 }
 
 // The start of the line that holds the byte at pos - 1 or, with pos at a
@@ -98,11 +115,75 @@ std::size_t line_start_before(std::size_t pos, std::size_t limit)
     return none;
 }
 
+// Writes in_buf[from, to) with CR LF line ends where the drawing's end in
+// CR CR LF: of the CRs before an LF, one fewer when there are two or
+// more. The last two CRs of a span wait in crs_held for the byte after
+// them, which may be in the next span.
+void put_mended(std::size_t from, std::size_t to)
+{
+    while (from < to) {
+        std::size_t n = to - from < output_room_max - 2 ? to - from : output_room_max - 2;
+        char *out = output_room(n + 2);
+        for (std::size_t i = from; i < from + n; i++) {
+            char c = in_buf[i];
+            if (c == '\r') {
+                if (cut.crs_held == 2)
+                    *out++ = '\r';
+                else
+                    cut.crs_held++;
+                continue;
+            }
+            unsigned crs = cut.crs_held - (c == '\n' && cut.crs_held == 2);
+            cut.crs_held = 0;
+            for (unsigned k = 0; k < crs; k++)
+                *out++ = '\r';
+            *out++ = c;
+        }
+        output_commit(out);
+        from += n;
+    }
+}
+
+// The CRs held at the end of what was written, at the end of the input.
+void put_held_crs()
+{
+    output_put("\r\r", cut.crs_held);
+    cut.crs_held = 0;
+}
+
 // Writes in_buf[from, to), a span of the section: from a file into a
 // pipe, without a copy where the kernel allows it.
 void put_span(std::size_t from, std::size_t to)
 {
-    output_put_from(in_buf + from, to - from, cut.input_fd, input_offset(from));
+    if (cut.eol_cr_cr)
+        put_mended(from, to);
+    else
+        output_put_from(in_buf + from, to - from, cut.input_fd, input_offset(from));
+}
+
+// The drawing's line end, from its first line's, which ends at the LF at
+// lf: CR LF, LF, or CR CR LF, as a drawing written twice through a
+// text-mode stream has them, which is said.
+void first_line_ends(std::size_t lf)
+{
+    cut.eol_known = true;
+    cut.eol_crlf = lf > 0 ? in_buf[lf - 1] == '\r' : cut.prev_cr;
+    cut.eol_cr_cr = lf >= cut.text_start + 2 && in_buf[lf - 1] == '\r' && in_buf[lf - 2] == '\r';
+    if (cut.eol_cr_cr)
+        report_line(
+            {"standard input's lines end in CR CR LF, as a drawing written twice through a text "
+             "stream has them: read, and written, as CR LF"});
+}
+
+// Before the scan: the first line's end, when it is read. No line before
+// it is a value line, and so no candidate comes before it either.
+void find_first_line_end()
+{
+    if (cut.eol_known || cut.scan_at >= input_end())
+        return;
+    const void *lf = std::memchr(in_buf + cut.scan_at, '\n', input_end() - cut.scan_at);
+    if (lf != nullptr)
+        first_line_ends(static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf));
 }
 
 void start_copy(std::size_t from)
@@ -136,10 +217,10 @@ void end_copy(std::size_t end)
 bool name_pair(std::size_t s)
 {
     bool read_all;
-    std::size_t code_lf = lf_after(s, line_input_max, &read_all);
+    std::size_t code_lf = lf_after(s, line_limit(), &read_all);
     if (code_lf == none)
         return read_all; // too long for a group code: no name
-    std::size_t value_lf = lf_after(code_lf + 1, line_input_max, &read_all);
+    std::size_t value_lf = lf_after(code_lf + 1, line_limit(), &read_all);
     if (value_lf == none)
         return read_all;
     if (!is_code_text(in_buf + s, text_length(s, code_lf), '2'))
@@ -150,6 +231,9 @@ bool name_pair(std::size_t s)
         if (value_n <= line_text_max) {
             output_put(value, value_n);
             output_put("\n", 1);
+            std::memcpy(cut.listed, value, value_n);
+            cut.listed[value_n] = '\0';
+            cut.in_listed = true;
         }
     } else if (is_word_text(value, value_n, cut.want, cut.want_n)) {
         start_copy(cut.pending_start);
@@ -168,24 +252,30 @@ void candidate(std::size_t q)
     if (in_buf[q + 1] != (in_buf[q] == 'S' ? 'E' : 'N'))
         return;
     bool read_all;
-    std::size_t lf = lf_after(q, keyword_line_max, &read_all);
+    std::size_t lf = lf_after(q, keyword_line_limit(), &read_all);
     if (lf == none)
         return;
     std::size_t value_n = text_length(q, lf);
     bool endsec = is_word_text(in_buf + q, value_n, "ENDSEC", 6);
     bool section = is_word_text(in_buf + q, value_n, "SECTION", 7);
-    if (!(cut.copying ? endsec : section))
+    // Listing, the end of a section named is looked for too, so that an
+    // input that ends inside one is known.
+    if (!(cut.copying ? endsec : section || (cut.in_listed && endsec)))
         return;
     // Its group-code line ends at q - 1, and begins past the LF before.
     if (q <= cut.text_start)
         return; // the line before was let go: too long for a group code
-    std::size_t code = line_start_before(q - 1, line_input_max);
+    std::size_t code = line_start_before(q - 1, line_limit());
     if (code == none)
         return; // no line start near enough: too long for a group code
     if (!is_code_text(in_buf + code, text_length(code, q - 1), '0'))
         return;
     if (cut.copying) {
         end_copy(lf + 1);
+        return;
+    }
+    if (endsec) {
+        cut.in_listed = false;
         return;
     }
     cut.pending_start = code;
@@ -234,11 +324,11 @@ Kept what_to_keep()
     std::size_t line = cut.at_start ? end : line_start_before(end, 2 * line_buffer_size + 1);
     if (cut.pending)
         return {cut.pending_start, true, false};
-    if (line != none && !cut.odd && end - line <= line_input_max)
+    if (line != none && !cut.odd && end - line <= line_limit())
         return {line, true, false}; // a group-code line, still short enough to be one
-    if (line != none && cut.odd && end - line < keyword_line_max) {
-        std::size_t code = line > cut.text_start ? line_start_before(line - 1, line_input_max) : none;
-        if (code != none && line - code <= line_input_max)
+    if (line != none && cut.odd && end - line < keyword_line_limit()) {
+        std::size_t code = line > cut.text_start ? line_start_before(line - 1, line_limit()) : none;
+        if (code != none && line - code <= line_limit())
             return {code, true, false}; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
     }
     if (cut.copying && line != none && end - line <= 2 * line_buffer_size)
@@ -315,7 +405,7 @@ void binary(bool list)
     case BinaryEnd::failed:
         return;
     case BinaryEnd::ended_in_section:
-        report_line({"standard input ends inside the ", cut.want, " section"});
+        report_line({"standard input ends inside the ", list ? binary_listed_name() : cut.want, " section"});
         mark_failure();
         return;
     case BinaryEnd::ended:
@@ -337,10 +427,14 @@ void end_of_input()
         if (run_status() != 0)
             end = line_start(end, cut.copy_from);
         put_span(cut.copy_from, end);
+        put_held_crs();
         if (run_status() == 0) {
             report_line({"standard input ends inside the ", cut.want, " section"});
             mark_failure();
         }
+    } else if (cut.listing && cut.in_listed && run_status() == 0) {
+        report_line({"standard input ends inside the ", cut.listed, " section"});
+        mark_failure();
     } else if (!cut.listing && run_status() == 0) {
         report_line({"no ", cut.want, " section in standard input"});
         mark_failure();
@@ -367,6 +461,7 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
         }
         if (cut.bom_open)
             pass_over_bom();
+        find_first_line_end();
         scan();
         if (cut.done)
             return;

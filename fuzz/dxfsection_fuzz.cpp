@@ -85,9 +85,18 @@ struct Line {
     std::size_t text_n; // without its LF and a CR just before it
 };
 
+// Whether the first line of d ends in CR CR LF: then every line's text
+// is without two CRs before its LF, and the section goes out with CR LF.
+bool ends_in_cr_cr(const std::string &d)
+{
+    std::size_t lf = d.find('\n');
+    return lf != std::string::npos && lf >= 2 && d[lf - 1] == '\r' && d[lf - 2] == '\r';
+}
+
 std::vector<Line> lines_of(const std::string &d)
 {
     std::vector<Line> lines;
+    const bool cr_cr = ends_in_cr_cr(d);
     std::size_t b = 0;
     while (b < d.size()) {
         std::size_t lf = d.find('\n', b);
@@ -96,12 +105,24 @@ std::vector<Line> lines_of(const std::string &d)
             break;
         }
         std::size_t n = lf - b;
-        if (n > 0 && d[lf - 1] == '\r')
+        for (int crs = cr_cr ? 2 : 1; crs > 0 && n > 0 && d[b + n - 1] == '\r'; crs--)
             n--;
         lines.push_back({b, lf + 1, true, n});
         b = lf + 1;
     }
     return lines;
+}
+
+// The text with one CR fewer before each LF that two or more precede.
+std::string mended(const std::string &t)
+{
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); i++) {
+        if (t[i] == '\n' && i >= 2 && t[i - 1] == '\r' && t[i - 2] == '\r')
+            out.pop_back();
+        out += t[i];
+    }
+    return out;
 }
 
 // A line without an LF, or too long for a line buffer, is never a group
@@ -389,10 +410,16 @@ Outcome expected_binary_list(const std::string &raw)
 {
     Outcome r;
     const BinaryReading reading = read_binary(raw);
-    for (std::size_t i = 0; i < reading.pairs.size(); i++)
-        if (opens_binary(reading.pairs, i) && reading.pairs[i + 1].value.size() <= line_text_max)
+    bool inside = false; // a section listed has not ended
+    for (std::size_t i = 0; i < reading.pairs.size(); i++) {
+        if (opens_binary(reading.pairs, i) && reading.pairs[i + 1].value.size() <= line_text_max) {
             r.out += reading.pairs[i + 1].value + "\n";
-    r.status = reading.bad ? 1 : 0;
+            inside = true;
+        } else if (is_pair(reading.pairs[i], 0, "ENDSEC")) {
+            inside = false;
+        }
+    }
+    r.status = reading.bad || inside ? 1 : 0;
     return r;
 }
 
@@ -414,18 +441,20 @@ Outcome expected_cut(const std::string &raw, const std::string &name)
     std::vector<Line> l = lines_of(d);
     bool crlf = !l.empty() && l[0].lf && l[0].end - l[0].begin >= 2 && d[l[0].end - 2] == '\r';
     std::string eol = crlf ? "\r\n" : "\n";
+    const bool cr_cr = ends_in_cr_cr(d);
+    auto as_written = [cr_cr](const std::string &t) { return cr_cr ? mended(t) : t; };
     for (std::size_t i = 0; i + 1 < l.size(); i += 2) {
         if (!opens(d, l, i) || !is_word(d, l[i + 3], name))
             continue;
         r.out = "999" + eol + "dxfsection " + name + eol;
         for (std::size_t j = i + 4; j + 1 < l.size(); j += 2)
             if (is_code(d, l[j], '0') && is_word(d, l[j + 1], "ENDSEC")) {
-                r.out += d.substr(l[i].begin, l[j + 1].end - l[i].begin) + "0" + eol + "EOF" + eol;
+                r.out += as_written(d.substr(l[i].begin, l[j + 1].end - l[i].begin)) + "0" + eol + "EOF" + eol;
                 r.status = 0;
                 r.offset = static_cast<long long>(bom + l[j + 1].end);
                 return r;
             }
-        r.out += d.substr(l[i].begin);
+        r.out += as_written(d.substr(l[i].begin));
         return r;
     }
     return r;
@@ -439,10 +468,16 @@ Outcome expected_list(const std::string &raw)
     std::string d = readable(raw);
     d.erase(0, bom_of(d));
     std::vector<Line> l = lines_of(d);
-    for (std::size_t i = 0; i + 1 < l.size(); i += 2)
-        if (opens(d, l, i) && counts(l[i + 3]))
+    bool inside = false; // a section listed has not ended
+    for (std::size_t i = 0; i + 1 < l.size(); i += 2) {
+        if (opens(d, l, i) && counts(l[i + 3])) {
             r.out += d.substr(l[i + 3].begin, l[i + 3].text_n) + "\n";
-    r.status = 0;
+            inside = true;
+        } else if (is_code(d, l[i], '0') && is_word(d, l[i + 1], "ENDSEC")) {
+            inside = false;
+        }
+    }
+    r.status = inside ? 1 : 0;
     return r;
 }
 

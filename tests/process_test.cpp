@@ -295,6 +295,79 @@ TEST(Dxfsection, SaysWhenTheSectionHasNoEnd)
     EXPECT_EQ(out, cut_of(input));
 }
 
+// --list on the same input fails as the cut does, after the names.
+TEST(Dxfsection, ListFailsWhereTheInputEndsInsideASection)
+{
+    std::string whole = file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes-whole.dxf");
+    ASSERT_FALSE(whole.empty());
+    std::string entities_start = "  0\nSECTION\n  2\nENTITIES\n";
+    std::size_t cut_at = whole.find(entities_start) + entities_start.size() + 20;
+    for (bool cut_short : {false, true}) {
+        int in = memfd_with(cut_short ? whole.substr(0, cut_at) : whole);
+        std::string out;
+        Outcome r = run(Options().in(in).within(10).as(dxfsection_program).args({"--list"}), &out);
+        close(in);
+        EXPECT_EQ(out, "HEADER\nTABLES\nENTITIES\n") << cut_short;
+        EXPECT_EQ(r.status, cut_short ? 1 : 0);
+        EXPECT_EQ(r.err, cut_short ? "dxfsection: standard input ends inside the ENTITIES section\n" : "");
+    }
+}
+
+// A drawing written twice through a text-mode stream has lines that end
+// in CR CR LF. It is read as the same drawing with CR LF, its section
+// written with CR LF, and what was made of it said; the records through
+// dxfints are those of the drawing as it was written first.
+TEST(Dxfsection, ReadsLinesThatEndInCrCrLfAsCrLf)
+{
+    std::string whole = file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes-whole.dxf");
+    ASSERT_FALSE(whole.empty());
+    // And one of many reads, whose spans end between the CRs.
+    std::string big = "999\nc\n0\nSECTION\n2\nTABLES\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    while (big.size() < 600000)
+        big += a_record;
+    big += "0\nENDSEC\n0\nEOF\n";
+    // The text with crs CRs before each LF.
+    auto ending = [](const std::string &text, const char *crs) {
+        std::string d;
+        d.reserve(text.size() * 2);
+        for (char c : text) {
+            if (c == '\n')
+                d += crs;
+            d += c;
+        }
+        return d;
+    };
+    auto damage = [&](const std::string &text) { return ending(text, "\r\r"); };
+    const std::string said =
+        "dxfsection: standard input's lines end in CR CR LF, as a drawing written twice through "
+        "a text stream has them: read, and written, as CR LF\n";
+    for (const std::string *drawing : {&whole, &big}) {
+        for (const char *arg : {"ENTITIES", "TABLES", "--list"}) {
+            int good = memfd_with(ending(*drawing, "\r")), damaged = memfd_with(damage(*drawing));
+            std::string want, got;
+            Outcome w = run(Options().in(good).within(10).as(dxfsection_program).args({arg}), &want);
+            Outcome r = run(Options().in(damaged).within(10).as(dxfsection_program).args({arg}), &got);
+            close(good);
+            close(damaged);
+            std::string what = std::string(arg) + (drawing == &big ? " of the large drawing" : "");
+            EXPECT_EQ(w.status, 0) << what;
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_TRUE(got == want) << what;
+            EXPECT_EQ(r.err, said) << what;
+        }
+    }
+    std::string cr_cr_lf = damage(whole);
+    int damaged = memfd_with(cr_cr_lf);
+    std::string cut, records;
+    run(Options().in(damaged).within(10).as(dxfsection_program), &cut);
+    close(damaged);
+    int in = memfd_with(cut);
+    Outcome r = run(Options().in(in), &records);
+    close(in);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(records, file_text(std::string(DXFINTS_EXAMPLES_DIR) + "/shapes.expected"));
+}
+
 // The file read is the file written, as with "dxfsection < f >> f":
 // each program says so and leaves the file as it was, as cat does, while
 // input remains to be read; from the file's end there is nothing to
