@@ -3,16 +3,11 @@
 
 #include "kernels.h"
 
-// glibc (2.33 and later) tells what of the CPU's features are active: what
-// the CPU has and the system runs, less what GLIBC_TUNABLES turns off
-// (glibc.cpu.hwcaps=-AVX2, say), the means by which glibc's own functions
-// are kept off a feature. Elsewhere (an older glibc, another C library,
-// Windows) the CPU is asked as GCC's built-ins ask it.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__has_include)
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
-#endif
+#include "cpu_features.h"
+
+// Whether the CPU has an x86 feature, by glibc's name and GCC's: as glibc
+// has it active (cpu_features.h), which GLIBC_TUNABLES can turn off; or,
+// with an older glibc, another C library or on Windows, as the CPU says.
 #if defined(CPU_FEATURE_ACTIVE)
 #define DXF_CPU_HAS(glibc_name, gcc_name) (CPU_FEATURE_ACTIVE(glibc_name) != 0)
 #else

@@ -3,18 +3,15 @@
 // off every form that needs NAME, as it keeps glibc's own functions off
 // them. chosen_form, which links the library, says which form it runs.
 
+#include "cpu_features.h"
 #include "program.h"
 
 #include <cstring>
 #include <string>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__has_include)
-#if __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
-#endif
-
 namespace {
+
+#if defined(CPU_FEATURE_ACTIVE)
 
 const Program chosen_form_program{"chosen_form", DXFINTS_CHOSEN_FORM_BINARY, nullptr};
 
@@ -43,8 +40,6 @@ void expect_forms(const std::string &widest, std::initializer_list<Tuned> cases)
         EXPECT_EQ(form_with(c.tunables), c.form != nullptr ? c.form : widest) << c.tunables;
     }
 }
-
-#if defined(CPU_FEATURE_ACTIVE)
 
 TEST(FormChoice, LeavesTheSse2FormsToGlibcTunables)
 {
