@@ -259,25 +259,6 @@ __attribute__((noinline)) char *grow(char *text, const char *record_text, std::s
     return bigger;
 }
 
-// A value that put_plain_value does not take: its exponent read on the
-// short path if it can be, else the line converted.
-__attribute__((noinline)) char *put_not_plain(char *p, const char *text, std::size_t n)
-{
-    if (char *end = baseline::put_plain_exponent(p, text, n))
-        return end;
-    return put_converted(p, text, n);
-}
-
-} // namespace
-
-char *put_value(char *p, const char *text, std::size_t n)
-{
-    char *end = baseline::put_plain_value(p, text, n);
-    return end != nullptr ? end : put_not_plain(p, text, n);
-}
-
-namespace {
-
 // The text of the record being read, its first room_period values; a
 // fixed buffer of the module, where one on the stack would be probed and
 // guarded at every record.
@@ -325,12 +306,23 @@ enum Gathered {
     gathered_no_memory, // no room left for its text (reported)
 };
 
+// The values that put_plain_value does not take, and put_value, once for
+// each form.
+#define DXF_LOOP_FILE "put_value.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
+
 // The record loop, once for each form.
 #define DXF_LOOP_FILE "record_loop.inc"
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
 
 } // namespace
+
+char *put_value(char *p, const char *text, std::size_t n)
+{
+    DXF_ON_CHOSEN_FORM(put_value(p, text, n));
+}
 
 bool write_record_line()
 {

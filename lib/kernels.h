@@ -12,11 +12,9 @@
 // search for byte 26, the record loop, the cut's scan, the binary cut's
 // copy loop) are built once for each form in the build (each_form.inc),
 // and each program runs the widest form its CPU has, chosen once at
-// start-up (kernels_form).
-// Elsewhere the build's own baseline form serves (namespace baseline):
-// neon on little-endian AArch64, sse2 on x86-64, portable on the rest and
-// in a build configured with DXFINTS_PORTABLE_KERNELS. A new form is a
-// header in forms/, an entry in DXF_FORMS and a block in each_form.inc.
+// start-up (kernels_form); every call of a kernel goes through that form.
+// A new form is a header in forms/, an entry in DXF_FORMS and a block in
+// each_form.inc.
 #pragma once
 
 #include "group_code.h"
@@ -288,7 +286,10 @@ constexpr unsigned form_count = 0 DXF_FORMS(DXF_FORM_COUNT_, );
 // The name of a form, as the tests and benchmarks show it.
 const char *form_name(Form form);
 
-// Whether the build has the form and this machine's CPU runs it.
+// Whether the build has the form and this machine's CPU runs it, as the
+// C library sees the CPU: on glibc, GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2
+// keeps the avx2 form off, and -SSE2 the sse2 and avx2 forms, as it keeps
+// glibc's own functions off them (kernels.cpp).
 bool form_runs(Form form);
 
 // The form the programs run: the widest that runs, chosen once.
@@ -313,13 +314,3 @@ Form best_form();
         break;                                                                                                         \
     }                                                                                                                  \
     return in_portable::__VA_ARGS__
-
-// The build's baseline form, which needs nothing of the CPU beyond what
-// the build targets.
-#if DXF_HAVE_NEON
-namespace baseline = neon;
-#elif DXF_HAVE_SSE2 && !DXF_SSE2_BY_ATTRIBUTE
-namespace baseline = sse2;
-#else
-namespace baseline = portable;
-#endif

@@ -25,6 +25,11 @@ namespace {
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
 
+// The taking of a line into a buffer, once for each form.
+#define DXF_LOOP_FILE "take_line.inc"
+#include "each_form.inc"
+#undef DXF_LOOP_FILE
+
 void map_lines()
 {
     DXF_ON_CHOSEN_FORM(map_lines());
@@ -76,20 +81,7 @@ bool drop_rest()
 
 void take_line(char *buffer, std::size_t from, std::size_t lf)
 {
-    // The line's characters, its LF counted and the CR of a CR LF not.
-    std::size_t n = without_cr(in_buf + from, lf - from) + 1;
-    if (n < short_line_read) {
-        baseline::short_line(buffer, in_buf + from, n);
-    } else if (n <= line_chars_max) {
-        std::memcpy(buffer, in_buf + from, n - 1);
-        buffer[n - 1] = '\n';
-        buffer[n] = '\0';
-    } else {
-        // Longer than a buffer: its first line_chars_max characters stand
-        // for it, and the rest is dropped with it.
-        std::memcpy(buffer, in_buf + from, line_chars_max);
-        buffer[line_chars_max] = '\0';
-    }
+    DXF_ON_CHOSEN_FORM(take_line(buffer, from, lf));
 }
 
 bool read_line(char *buffer)

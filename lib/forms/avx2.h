@@ -1,7 +1,7 @@
 // The avx2 form of the kernels (kernels.h), for the x86-64 CPUs that have
 // AVX2 and the bit instructions that come with it (BMI, BMI2, POPCNT):
 // compiled by target attribute, so that the build runs on every x86-64,
-// and taken where the CPU has them (avx2_runs). A build configured with
+// and taken where the CPU has them (kernels.cpp). A build configured with
 // -DDXFINTS_AVX2=OFF leaves it out, as a machine without AVX2 runs.
 #pragma once
 
@@ -154,16 +154,6 @@ __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, c
 }
 
 } // namespace avx2
-
-// Whether this machine runs the avx2 forms, as its CPU says: AVX2, and
-// the bit instructions every CPU with AVX2 has, which the loops built for
-// it use too.
-inline bool avx2_runs()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-}
 
 // Between these brackets, functions are compiled for AVX2 and those bit
 // instructions: the loops that are built once more for the avx2 form.
