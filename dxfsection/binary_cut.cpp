@@ -28,32 +28,8 @@
 
 namespace {
 
-constexpr ValueType type_of_code(unsigned c)
-{
-    if (c <= 9 || (c >= 100 && c <= 109) || (c >= 300 && c <= 309) || (c >= 320 && c <= 369) ||
-        (c >= 390 && c <= 399) || (c >= 410 && c <= 419) || (c >= 430 && c <= 439) || (c >= 470 && c <= 481) ||
-        c == 999 || (c >= 1000 && c <= 1003) || (c >= 1005 && c <= 1009))
-        return ValueType::text;
-    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) || (c >= 460 && c <= 469) ||
-        (c >= 1010 && c <= 1059))
-        return ValueType::real;
-    if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 289) || (c >= 370 && c <= 389) ||
-        (c >= 400 && c <= 409) || (c >= 1060 && c <= 1070))
-        return ValueType::int16;
-    if ((c >= 90 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) || c == 1071)
-        return ValueType::int32;
-    if (c >= 160 && c <= 169)
-        return ValueType::int64;
-    if (c >= 290 && c <= 299)
-        return ValueType::boolean;
-    if ((c >= 310 && c <= 319) || c == 1004)
-        return ValueType::chunk;
-    return ValueType::none;
-}
-
-// The types of the group codes that have one, 0 to 1071, for the copy
-// loop.
-constexpr unsigned typed_codes = 1072;
+// The types of the group codes that have one, 0 to 1071, as a table to
+// look each code up in.
 struct CodeTypes {
     ValueType of[typed_codes];
 };
@@ -61,11 +37,10 @@ constexpr CodeTypes make_code_types()
 {
     CodeTypes t{};
     for (unsigned c = 0; c < typed_codes; c++)
-        t.of[c] = type_of_code(c);
+        t.of[c] = type_in_ranges(c);
     return t;
 }
 constexpr CodeTypes code_types = make_code_types();
-static_assert(type_of_code(typed_codes) == ValueType::none, "every code with a type is in the table");
 
 // The bytes a value of a number type or a boolean takes.
 constexpr std::size_t fixed_size(ValueType type)
@@ -409,7 +384,7 @@ const char *binary_listed_name()
 
 ValueType value_type(unsigned c)
 {
-    return type_of_code(c);
+    return c < typed_codes ? code_types.of[c] : ValueType::none;
 }
 
 BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool titled)

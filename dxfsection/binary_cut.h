@@ -4,6 +4,8 @@
 // that dxfints reads.
 #pragma once
 
+#include "value_types.h"
+
 #include <cstddef>
 
 // How a walk over a binary drawing ended.
@@ -28,6 +30,5 @@ BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool t
 // that ended in one ended in.
 const char *binary_listed_name();
 
-// The types of the values, by group code, as the format gives them.
-enum class ValueType : unsigned char { none, text, real, int16, int32, int64, boolean, chunk };
+// The type of the values of a group code (value_types.h).
 ValueType value_type(unsigned code);

@@ -52,12 +52,12 @@
 // begin with a NUL are the rest of a binary drawing, as a cut leaves one
 // for the next (the cut of the rest, & 8 above), and are read so.
 
-#include "binary_cut.h"   // value_type
 #include "block_reader.h" // block_size, what the program reads first; keep_max; the binary title
 #include "kernels.h"
 #include "lines.h" // line_text_max
 #include "report.h"
 #include "section_cut.h"
+#include "value_types.h" // the value type of each group code
 
 #include <algorithm>
 #include <charconv>
@@ -183,33 +183,6 @@ constexpr std::size_t title_size = 22;
 // it is what the reader keeps across a read.
 constexpr std::size_t max_string = keep_max - 4;
 
-enum class Kind { none, text, real, int16, int32, int64, boolean, chunk };
-
-// The value types of the group codes, range by range; a code in none of
-// them has no value type.
-struct CodeRange {
-    unsigned from, to;
-    Kind kind;
-};
-const CodeRange code_ranges[] = {
-    {0, 9, Kind::text},        {10, 59, Kind::real},      {60, 79, Kind::int16},     {90, 99, Kind::int32},
-    {100, 109, Kind::text},    {110, 149, Kind::real},    {160, 169, Kind::int64},   {170, 179, Kind::int16},
-    {210, 239, Kind::real},    {270, 289, Kind::int16},   {290, 299, Kind::boolean}, {300, 309, Kind::text},
-    {310, 319, Kind::chunk},   {320, 369, Kind::text},    {370, 389, Kind::int16},   {390, 399, Kind::text},
-    {400, 409, Kind::int16},   {410, 419, Kind::text},    {420, 429, Kind::int32},   {430, 439, Kind::text},
-    {440, 459, Kind::int32},   {460, 469, Kind::real},    {470, 481, Kind::text},    {999, 999, Kind::text},
-    {1000, 1003, Kind::text},  {1004, 1004, Kind::chunk}, {1005, 1009, Kind::text},  {1010, 1059, Kind::real},
-    {1060, 1070, Kind::int16}, {1071, 1071, Kind::int32},
-};
-
-Kind kind_of(unsigned code)
-{
-    for (const CodeRange &r : code_ranges)
-        if (code >= r.from && code <= r.to)
-            return r.kind;
-    return Kind::none;
-}
-
 unsigned byte_at(const std::string &d, std::size_t i)
 {
     return static_cast<unsigned char>(d[i]);
@@ -281,14 +254,14 @@ BinaryReading read_pairs(const std::string &d, std::size_t at, bool one_byte)
             p.code = byte_at(d, at) + 256 * byte_at(d, at + 1);
             v = at + 2;
         }
-        Kind kind = kind_of(p.code);
-        p.is_text = kind == Kind::text;
+        ValueType kind = type_in_ranges(p.code);
+        p.is_text = kind == ValueType::text;
         std::size_t size = 0; // of a value that is not a string
         switch (kind) {
-        case Kind::none:
+        case ValueType::none:
             r.bad = true;
             return r;
-        case Kind::text: {
+        case ValueType::text: {
             std::size_t nul = d.find('\0', v);
             std::size_t n = (nul == std::string::npos ? d.size() : nul) - v;
             if (n > max_string) {
@@ -305,39 +278,39 @@ BinaryReading read_pairs(const std::string &d, std::size_t at, bool one_byte)
             p.end = nul + 1;
             break;
         }
-        case Kind::real:
-        case Kind::int64:
+        case ValueType::real:
+        case ValueType::int64:
             size = 8;
             break;
-        case Kind::int32:
+        case ValueType::int32:
             size = 4;
             break;
-        case Kind::int16:
+        case ValueType::int16:
             size = 2;
             break;
-        case Kind::boolean:
+        case ValueType::boolean:
             size = 1;
             break;
-        case Kind::chunk:
+        case ValueType::chunk:
             if (v + 1 > d.size())
                 return r;
             size = 1 + byte_at(d, v);
             break;
         }
-        if (kind != Kind::text) {
+        if (kind != ValueType::text) {
             if (v + size > d.size())
                 return r;
             p.end = v + size;
             std::uint64_t u = size <= 8 ? little_endian(d, v, size) : 0;
-            if (kind == Kind::real) {
+            if (kind == ValueType::real) {
                 double x;
                 static_assert(sizeof x == sizeof u, "a double of 8 bytes");
                 std::memcpy(&x, &u, sizeof x);
                 char text[64];
                 p.value.assign(text, std::to_chars(text, text + sizeof text, x).ptr);
-            } else if (kind == Kind::boolean) {
+            } else if (kind == ValueType::boolean) {
                 p.value = std::to_string(u);
-            } else if (kind == Kind::chunk) {
+            } else if (kind == ValueType::chunk) {
                 static const char hex[] = "0123456789ABCDEF";
                 for (std::size_t i = v + 1; i < p.end; i++) {
                     p.value += hex[byte_at(d, i) / 16];
@@ -697,22 +670,8 @@ std::string binary_drawing(const std::string &drawing, bool titled, const std::u
     return title + body;
 }
 
-// The program's value type of every group code has to be the one that
-// the ranges here give it.
-void check_value_types()
-{
-    static const ValueType as_program[] = {ValueType::none,  ValueType::text,  ValueType::real,    ValueType::int16,
-                                           ValueType::int32, ValueType::int64, ValueType::boolean, ValueType::chunk};
-    for (unsigned code = 0; code <= 65535; code++)
-        if (value_type(code) != as_program[static_cast<int>(kind_of(code))]) {
-            std::fprintf(stderr, "dxfsection_fuzz: the value type of group code %u differs\n", code);
-            abort();
-        }
-}
-
 void open_files()
 {
-    check_value_types();
     in_fd = memfd_create("dxfsection-fuzz-in", MFD_CLOEXEC);
     out_fd = memfd_create("dxfsection-fuzz-out", MFD_CLOEXEC);
     quiet_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -262,35 +262,21 @@ TEST_P(BinaryCut, IsTheSameAcrossReadBoundaries)
     }
 }
 
-// The value types of the format's group-code ranges, at each range's ends:
-// a table, which the copy loop's form does not change.
+// The value types come from one table of ranges (value_types.h, which
+// binary_drawings holds to ezdxf's): in order and apart, and every code
+// looked up as the table has it, past its last code too.
 TEST(BinaryValueTypes, FollowTheGroupCodeRanges)
 {
-    struct Range {
-        unsigned from, to;
-        ValueType type;
-    } ranges[] = {
-        {0, 9, ValueType::text},       {10, 59, ValueType::real},      {60, 79, ValueType::int16},
-        {90, 99, ValueType::int32},    {100, 109, ValueType::text},    {110, 149, ValueType::real},
-        {160, 169, ValueType::int64},  {170, 179, ValueType::int16},   {210, 239, ValueType::real},
-        {270, 289, ValueType::int16},  {290, 299, ValueType::boolean}, {300, 309, ValueType::text},
-        {310, 319, ValueType::chunk},  {320, 369, ValueType::text},    {370, 389, ValueType::int16},
-        {390, 399, ValueType::text},   {400, 409, ValueType::int16},   {410, 419, ValueType::text},
-        {420, 429, ValueType::int32},  {430, 439, ValueType::text},    {440, 459, ValueType::int32},
-        {460, 469, ValueType::real},   {470, 481, ValueType::text},    {999, 999, ValueType::text},
-        {1000, 1003, ValueType::text}, {1004, 1004, ValueType::chunk}, {1005, 1009, ValueType::text},
-        {1010, 1059, ValueType::real}, {1060, 1070, ValueType::int16}, {1071, 1071, ValueType::int32},
-    };
     unsigned next = 0;
-    for (const Range &r : ranges) {
-        for (unsigned c = next; c < r.from; c++)
-            EXPECT_EQ(value_type(c), ValueType::none) << c;
-        for (unsigned c = r.from; c <= r.to; c++)
-            EXPECT_EQ(value_type(c), r.type) << c;
+    for (const CodeRange &r : code_ranges) {
+        EXPECT_LE(next, r.from) << "the range from " << r.from << " overlaps the one before it";
+        EXPECT_LE(r.from, r.to);
+        EXPECT_NE(r.type, ValueType::none);
         next = r.to + 1;
     }
-    for (unsigned c = next; c < 70000; c++)
-        ASSERT_EQ(value_type(c), ValueType::none) << c;
+    EXPECT_EQ(next, typed_codes);
+    for (unsigned c = 0; c < 70000; c++)
+        ASSERT_EQ(value_type(c), type_in_ranges(c)) << c;
 }
 
 } // namespace

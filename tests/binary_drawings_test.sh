@@ -12,6 +12,8 @@
 # is saved pair by pair by its tag writers instead; one it cannot save
 # either way is left out, and counted.
 #
+# First the value types of the group codes (dxfsection/value_types.h) are
+# held to those that ezdxf's binary reader gives them.
 # For the two saves of a drawing: dxfsection --list names the same
 # sections; every section cut from them holds the same pairs, group codes
 # as integers, values as text or as the same number (ezdxf writes 0.0
@@ -169,6 +171,13 @@ done
 [ $pairs -gt 0 ] || bad "no binary drawing in $src/tests/data"
 
 if "$python" -c 'import ezdxf' 2> /dev/null; then
+  # The value types of the group codes, the program's table against ezdxf's.
+  if said=$("$python" "$helper" codes "$src/dxfsection/value_types.h"); then
+    echo "$said"
+  else
+    echo "$said" | head -n 20
+    differs "dxfsection/value_types.h" "group codes typed otherwise than ezdxf types them"
+  fi
   compgen -G "$shared/corpus/*.whole.dxf" > /dev/null ||
     left_out "the corpus's whole drawings" "as $shared/corpus holds none (it is not there)"
   for drawing in "$shared"/corpus/*.whole.dxf "$src"/examples/*-whole.dxf; do

@@ -26,6 +26,13 @@ the pair-by-pair comparison of two ASCII DXF texts.
       the LWPOLYLINE) and as a new R2010 one, each saved as
       shapes-VERSION.bin.dxf and its ASCII twin shapes-VERSION.asc.dxf.
 
+  binary_saves.py codes HEADER
+      Reads the table of group-code ranges and their value types from
+      HEADER (dxfsection/value_types.h, its rows "{FROM, TO,
+      ValueType::TYPE},") and holds every code that has a type there to
+      the type ezdxf's binary reader gives it. Writes each code that
+      differs and exits 1; or writes the number of codes and exits 0.
+
   binary_saves.py compare A B
       Reads two ASCII DXF texts as pairs of lines and holds them to each
       other: the group codes as integers, the values as text, or as numbers
@@ -277,8 +284,55 @@ def compare(a, b):
     return 0
 
 
+def ezdxf_type(code):
+    """The value type that ezdxf's binary reader gives a group code,
+    by the names of value_types.h: its sets of number codes and of binary
+    chunks, and a string for every other code."""
+    from ezdxf.lldxf import types as t
+
+    for name, codes in (
+        ("real", t.DOUBLE),
+        ("int16", t.INT16),
+        ("int32", t.INT32),
+        ("int64", t.INT64),
+        ("boolean", t.BYTES),
+        ("chunk", t.BINARY_DATA),
+    ):
+        if code in codes:
+            return name
+    return "text"
+
+
+def codes(header):
+    """Holds the ranges of value_types.h to ezdxf's value types."""
+    import re
+
+    with open(header, encoding="utf-8") as f:
+        rows = re.findall(r"\{(\d+), (\d+), ValueType::(\w+)\}", f.read())
+    if not rows:
+        print(f"no ranges in {header}")
+        return 1
+    checked = differ = 0
+    for first, last, name in rows:
+        for code in range(int(first), int(last) + 1):
+            checked += 1
+            if ezdxf_type(code) != name:
+                differ += 1
+                print(f"group code {code}: {name} in {header}, {ezdxf_type(code)} to ezdxf")
+    if differ:
+        return 1
+    print(f"{checked} group codes of {len(rows)} ranges typed as ezdxf types them")
+    return 0
+
+
 def main(argv):
-    commands = {"save": (save, 2), "types": (types, 1), "shapes": (shapes, 1), "compare": (compare, 2)}
+    commands = {
+        "save": (save, 2),
+        "types": (types, 1),
+        "shapes": (shapes, 1),
+        "codes": (codes, 1),
+        "compare": (compare, 2),
+    }
     if len(argv) < 2 or argv[1] not in commands or len(argv) != 2 + commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
         return 2
