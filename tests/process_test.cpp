@@ -81,8 +81,8 @@ TEST(Dxfsection, TakesTheCommandLineAsUnixToolsDo)
     const std::string usage =
         "Usage: dxfsection [--] [NAME] < drawing.dxf\n"
         "  or:  dxfsection -l | --list < drawing.dxf\n"
-        "Write the section NAME (ENTITIES when none is given) of the ASCII DXF\n"
-        "drawing on standard input, as a DXF text that dxfints reads.\n"
+        "Write the section NAME (ENTITIES when none is given) of the DXF drawing\n"
+        "on standard input, ASCII or binary, as a DXF text that dxfints reads.\n"
         "\n"
         "  -l, --list     write the name of every section instead, one a line\n"
         "  -h, --help     display this help and exit\n"
