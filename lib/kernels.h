@@ -175,10 +175,8 @@ inline constexpr ShortLineMasks short_line_masks{};
 
 // The kernels, as each form has them:
 //
-// lf_bits(p): a mask of the bytes of the 16 at p that are an LF, bit i
+// lf_bits64(p): a mask of the bytes of the 64 at p that are an LF, bit i
 //   for p[i].
-//
-// lf_bits64(p): the same for the 64 at p.
 //
 // ctrl_z_bits64(p): a mask of the bytes of the 64 at p that are byte 26
 //   (Ctrl-Z, which ends the text of a drawing where one comes), bit i for
@@ -210,11 +208,6 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   (which stands in for a CR LF where there was one), and a NUL.
 //   short_line_read bytes of src may be read, and as many of dst
 //   written: the bytes after the NUL are left as the form makes them.
-//
-// put_sixteen_digits(dst, high, low): writes at dst the eight digits of
-//   high then the eight of low (each below 10^8), leading zeros and all,
-//   16 bytes, and returns how many of the 16 digits lead before the first
-//   that is not 0 (16 when all are). The binary cut's text of a double.
 //
 // On a group-code line in the read buffer, n characters without the LF
 // (n < code_read), a CR before the LF still among them, and code_read

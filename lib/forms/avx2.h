@@ -22,9 +22,7 @@ namespace avx2 {
 
 using namespace kernel_data;
 using sse2::is_code_zero_text;
-using sse2::lf_bits;
 using sse2::put_plain_exponent;
-using sse2::put_sixteen_digits;
 using sse2::short_line;
 
 __attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c)

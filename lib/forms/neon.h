@@ -67,23 +67,6 @@ inline std::uint64_t dealt_bits(uint8x16_t m0, uint8x16_t m1, uint8x16_t m2, uin
     return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(eight), 4)), 0);
 }
 
-// 16 bits of a compare, bit i for byte i: each byte keeps the bit of its
-// place in 8, and three rounds of pairwise adds gather them.
-inline unsigned compare_bits(uint8x16_t mask)
-{
-    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    uint8x16_t b = vandq_u8(mask, weights);
-    b = vpaddq_u8(b, b);
-    b = vpaddq_u8(b, b);
-    b = vpaddq_u8(b, b);
-    return vgetq_lane_u16(vreinterpretq_u16_u8(b), 0);
-}
-
-inline unsigned lf_bits(const char *p)
-{
-    return compare_bits(vceqq_u8(load16(p), vdupq_n_u8('\n')));
-}
-
 // Bit i for each of the 64 bytes at p that is c.
 inline std::uint64_t byte_bits64(const char *p, std::uint8_t c)
 {
@@ -254,30 +237,6 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
     const uint8x16_t k_nine = vdupq_n_u8(9);
     unsigned digit = compare_bits32(vcleq_u8(vsubq_u8(lo, k_zero), k_nine), vcleq_u8(vsubq_u8(hi, k_zero), k_nine));
     return put_exponent_answer(p, text, digit, at);
-}
-
-// The steps of the sse2 form: two numbers of eight digits divided by 10^4
-// in 64-bit products, the four of four digits by 100 in 32-bit lanes and
-// the eight of two digits by 10 in 16-bit lanes (n * 103 >> 10, exact
-// below 100), each remainder beside its quotient. The leading zeros come
-// from the compare's mask narrowed to four bits a byte.
-inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t low)
-{
-    const uint32x2_t x = vset_lane_u32(low, vdup_n_u32(high), 1);
-    const uint32x2_t q4 = vmovn_u64(vshrq_n_u64(vmull_u32(x, vdup_n_u32(0xd1b71759u)), 45));
-    const uint32x2_t r4 = vmls_u32(x, q4, vdup_n_u32(10000));
-    const uint32x2x2_t pairs = vzip_u32(q4, r4);
-    const uint32x4_t fours = vcombine_u32(pairs.val[0], pairs.val[1]);
-    const uint32x4_t q2 = vshrq_n_u32(vmulq_n_u32(fours, 5243), 19);
-    const uint32x4_t r2 = vmlsq_n_u32(fours, q2, 100);
-    const uint16x8_t twos = vreinterpretq_u16_u32(vorrq_u32(q2, vshlq_n_u32(r2, 16)));
-    const uint16x8_t q1 = vshrq_n_u16(vmulq_n_u16(twos, 103), 10);
-    const uint16x8_t r1 = vmlsq_n_u16(twos, q1, 10);
-    const uint8x16_t digits = vaddq_u8(vreinterpretq_u8_u16(vorrq_u16(q1, vshlq_n_u16(r1, 8))), vdupq_n_u8('0'));
-    vst1q_u8(reinterpret_cast<std::uint8_t *>(dst), digits);
-    const uint8x16_t zeros = vceqq_u8(digits, vdupq_n_u8('0'));
-    std::uint64_t mask = vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(zeros), 4)), 0);
-    return ~mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctzll(~mask)) >> 2;
 }
 
 } // namespace neon

@@ -27,15 +27,6 @@ inline std::uint64_t not_byte(std::uint64_t x, unsigned c)
     return ((t & lows) + lows) | t;
 }
 
-// Gathers the top bits of the 8 bytes of m, which has no other bit set,
-// into a mask of 8 bits, byte i's in bit i. The multiply moves each top
-// bit to bit 56 + i, and none of its other products reaches bit 56 or
-// meets another.
-inline unsigned top_bits(std::uint64_t m)
-{
-    return static_cast<unsigned>((m * 0x0002040810204081u) >> 56);
-}
-
 // The 8 by 8 bits of x, bit k of byte i moved to bit i of byte k.
 inline std::uint64_t transpose_bits(std::uint64_t x)
 {
@@ -84,13 +75,6 @@ inline std::uint64_t nonzero_digits(std::uint64_t x)
     std::uint64_t low = x & lows;
     std::uint64_t digits = (low + each_byte(0x80 - '1')) ^ (low + each_byte(0x80 - ':'));
     return (digits | x) ^ x; // without the bytes whose top bit is set
-}
-
-inline unsigned lf_bits(const char *p)
-{
-    unsigned other =
-        top_bits(not_byte(load_le64(p), '\n') & tops) | (top_bits(not_byte(load_le64(p + 8), '\n') & tops) << 8);
-    return ~other & 0xFFFFu;
 }
 
 // The bytes of the 64 at p that are c, bit i for p[i]: row k of the 8 by
@@ -362,39 +346,6 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
     unsigned answer = zero ? 0 : 1 + static_cast<unsigned>(negative);
     std::memcpy(p, exponent_answers[answer], 11);
     return p + exponent_answer_sizes[answer];
-}
-
-// The eight digits of x, below 10^8, leading zeros and all, as the bytes
-// of a word: the first digit in bits 0 to 7, so that store_le64 puts them
-// in order. x is split into two halves of four digits, each half into two
-// of two digits, and each of those into two digits, the parts side by
-// side in lanes of 32, 16 and 8 bits: each step divides every lane at
-// once by one multiply, as n * 10486 >> 20 is n / 100 for n below 10^4
-// and n * 103 >> 10 is n / 10 for n below 100, and no lane's product
-// reaches the next lane.
-inline std::uint64_t eight_digit_word(std::uint32_t x)
-{
-    std::uint64_t v = x / 10000 | std::uint64_t{x % 10000} << 32;
-    std::uint64_t hundreds = (v * 10486) >> 20 & 0x0000007f0000007f;
-    v = hundreds | (v - hundreds * 100) << 16;
-    std::uint64_t tens = (v * 103) >> 10 & 0x000f000f000f000f;
-    v = tens | (v - tens * 10) << 8;
-    return v + 0x3030303030303030;
-}
-
-// How many digits x has, from 1 to 8 (x from 1 to 10^8 - 1).
-inline unsigned digit_count(std::uint32_t x)
-{
-    if (x >= 10000)
-        return x >= 1000000 ? (x >= 10000000 ? 8 : 7) : (x >= 100000 ? 6 : 5);
-    return x >= 100 ? (x >= 1000 ? 4 : 3) : (x >= 10 ? 2 : 1);
-}
-
-inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t low)
-{
-    store_le64(dst, eight_digit_word(high));
-    store_le64(dst + 8, eight_digit_word(low));
-    return high != 0 ? 8 - digit_count(high) : low != 0 ? 16 - digit_count(low) : 16;
 }
 
 } // namespace portable
