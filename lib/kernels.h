@@ -15,8 +15,14 @@
 // start-up (kernels_form).
 // Elsewhere the build's own baseline form serves (namespace baseline):
 // neon on little-endian AArch64, sse2 on x86-64, portable on the rest and
-// in a build configured with DXFINTS_PORTABLE_KERNELS. A new form is a
-// header in forms/, an entry in DXF_FORMS and a block in each_form.inc.
+// in a build configured with DXFINTS_PORTABLE_KERNELS. A new form NAME is
+// a header in forms/ with every kernel below in namespace NAME, which
+// defines DXF_HAVE_NAME (1 where the build has the form) and, where the
+// form is compiled by target attribute, DXF_NAME_BEGIN and DXF_NAME_END
+// around it; its #include below, an entry in DXF_FORMS, a block in
+// each_form.inc that builds the loops for it, and a case in runs() of
+// kernels.cpp, which says whether this machine's CPU runs it; and its
+// form of dxfsection's own kernel, in dxfsection/sixteen_digits.h.
 #pragma once
 
 #include "group_code.h"
@@ -31,6 +37,12 @@
 #ifndef DXFINTS_PORTABLE_KERNELS
 #define DXFINTS_PORTABLE_KERNELS 0
 #endif
+
+// The most bytes that a value's writer stores from the place it is given
+// (put_plain_value and put_plain_exponent below, and the record loop's
+// other writers of a value), whatever the end it returns: the record loop
+// leaves that much room for each value.
+constexpr std::size_t value_store_max = 11;
 
 // What the forms share: the tables they load, and the byte tests they are
 // built of.
@@ -108,6 +120,7 @@ inline unsigned prefix_kind(const char *text)
 // line's first 8 bytes when it is a number, or "0" when it is text
 // (is_text 1, end 0), chosen without a branch. Returns the end of what
 // counts: end bytes of sign and digits for a number, 1 for text.
+static_assert(sizeof(std::uint64_t) <= value_store_max, "put_plain_text stores a word");
 inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is_text)
 {
     std::uint64_t w = load_le64(text);
@@ -117,10 +130,12 @@ inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is
     return p + (end | is_text);
 }
 
-// The decimal forms of the values an exponent most often gives: 0 and the
-// two clamps, each padded so that 11 bytes may be copied.
+// The decimal text of the values an exponent most often gives: 0 and the
+// two clamps, each padded so that value_store_max bytes may be copied.
 inline constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
 inline constexpr unsigned char exponent_answer_sizes[3] = {1, 10, 11};
+static_assert(sizeof exponent_answers[0] >= value_store_max, "an answer is copied whole");
+static_assert(sizeof "-2147483648" - 1 <= value_store_max, "the longest decimal of a 32-bit value is stored whole");
 
 // What put_plain_exponent makes of a value line once a form has found the
 // decimal digits among its first value_read bytes (a mask, bit i for
@@ -151,7 +166,7 @@ inline char *put_exponent_answer(char *p, const char *text, std::uint32_t digit,
     if (plain == 0)
         return nullptr;
     unsigned answer = (zero ^ 1) * (1 + negative);
-    std::memcpy(p, exponent_answers[answer], 11);
+    std::memcpy(p, exponent_answers[answer], value_store_max);
     return p + exponent_answer_sizes[answer];
 }
 
@@ -222,9 +237,9 @@ inline constexpr ShortLineMasks short_line_masks{};
 // On a value line in the read buffer, n characters without the LF
 // (n < value_read), a CR before the LF still among them, and value_read
 // bytes readable (exponent_read for put_plain_exponent), each writes at p
-// the decimal form of value_to_int of the line and returns its end, or
-// returns nullptr for a line it does not take; up to 11 bytes may be
-// stored from p either way:
+// the decimal text of value_to_int of the line and returns its end, or
+// returns nullptr for a line it does not take; up to value_store_max
+// bytes may be stored from p either way:
 // put_plain_value(p, text, n): text (a letter first, an empty line, a
 //   NUL), which is 0, and an optional "-" with one to eight digits and no
 //   "e" or "E" in the line. What follows the digits cannot change the

@@ -344,7 +344,7 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
     if (!zero && !clamp)
         return nullptr;
     unsigned answer = zero ? 0 : 1 + static_cast<unsigned>(negative);
-    std::memcpy(p, exponent_answers[answer], 11);
+    std::memcpy(p, exponent_answers[answer], value_store_max);
     return p + exponent_answer_sizes[answer];
 }
 
