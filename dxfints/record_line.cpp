@@ -192,7 +192,7 @@ std::int32_t value_to_int(const char *text)
 {
     bool negative;
     const char *s = past_sign(text, negative);
-    // The common form first: up to nine digits, perhaps a fraction, and no
+    // The common shape first: up to nine digits, perhaps a fraction, and no
     // exponent. Anything else takes the careful path.
     const char *p;
     std::int32_t v = nine_digits(s, p);

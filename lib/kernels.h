@@ -78,7 +78,7 @@ constexpr std::uint64_t number_starts = (std::uint64_t{0x3FF} << '0') | std::uin
 // What the first two bytes of a value line make of it. Each byte is one
 // of five classes, and each pair of classes one of three kinds: text, a
 // number that put_plain_value takes as it stands (a digit, "0" alone, or
-// "-" and a digit other than 0), or any other form.
+// "-" and a digit other than 0), or any other shape.
 enum ByteClass : unsigned char { byte_text, byte_zero, byte_digit, byte_minus, byte_other };
 enum PrefixKind : unsigned char { prefix_text = 1, prefix_minus = 2, prefix_other = 4 };
 
@@ -244,7 +244,7 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   NUL), which is 0, and an optional "-" with one to eight digits and no
 //   "e" or "E" in the line. What follows the digits cannot change the
 //   value (a NUL ends the line early, which only hides an exponent), so
-//   the decimal form is the sign and the digits as they stand, unless
+//   the decimal text is the sign and the digits as they stand, unless
 //   they begin with a zero ("-0", "01"): those are not taken. "0.0" is
 //   "0" as it stands.
 // put_plain_exponent(p, text, n): a number with an exponent whose value

@@ -242,7 +242,7 @@ std::string converted(const std::string &text)
 }
 
 // A form's two copies of values, as the record loop tries them.
-char *plain_forms(const KernelForm &form, char *out, const char *text, std::size_t n)
+char *put_plain(const KernelForm &form, char *out, const char *text, std::size_t n)
 {
     char *end = form.put_plain_value(out, text, n);
     return end != nullptr ? end : form.put_plain_exponent(out, text, n);
@@ -264,8 +264,8 @@ TEST_P(Kernels, PutValueWritesWhatConvertingWrites)
         std::string want = converted(v);
         char a[32], b[32];
         ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value(a, buffer, v.size()) - a)), want) << v;
-        char *end = plain_forms(form(), b, buffer, v.size());
-        char *portable_end = plain_forms(kernel_forms()[0], a, buffer, v.size());
+        char *end = put_plain(form(), b, buffer, v.size());
+        char *portable_end = put_plain(kernel_forms()[0], a, buffer, v.size());
         ASSERT_EQ(end == nullptr, portable_end == nullptr) << v;
         if (end != nullptr) {
             ASSERT_EQ(std::string(b, static_cast<std::size_t>(end - b)), want) << v;
@@ -296,7 +296,7 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        char *end = plain_forms(form(), out, buffer, n);
+        char *end = put_plain(form(), out, buffer, n);
         ASSERT_NE(end, nullptr) << text;
         EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), want) << text;
     }
@@ -310,7 +310,7 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        EXPECT_EQ(plain_forms(form(), out, buffer, n), nullptr) << text;
+        EXPECT_EQ(put_plain(form(), out, buffer, n), nullptr) << text;
     }
 }
 

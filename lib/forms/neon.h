@@ -139,7 +139,7 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
     return first_set(vcleq_u8(d, vdupq_n_u8(8))) >= n;
 }
 
-// Without a branch on the line's form, padded or bare, CR or not: each
+// Without a branch on the line's shape, padded or bare, CR or not: each
 // byte of the line counts 1 for a "0", 0 for a blank or a tab and 16 for
 // anything else, and the line is group code 0 when they add up to 1. At
 // most 15 bytes count, so that the sum cannot pass 255 and wrap.
@@ -157,13 +157,13 @@ inline bool is_code_zero_text(const char *text, std::size_t n)
 }
 
 // What put_plain_value makes of a value's first two bytes: for a first
-// byte c, plain_forms[c] is twice its row of plain_ends, and
+// byte c, plain_shapes[c] is twice its row of plain_ends, and
 // plain_ends[row * 2 + z], z 1 when the second byte is a "0", has bit i
 // set when a value of i bytes of sign and digits is taken as it stands,
 // and all 32 bits for text, which is taken whatever follows.
-struct PlainForms {
+struct PlainShapes {
     unsigned char of[256];
-    constexpr PlainForms() : of{}
+    constexpr PlainShapes() : of{}
     {
         for (unsigned c = 0; c < 256; c++) {
             unsigned k = prefixes.byte_class[c];
@@ -175,7 +175,7 @@ struct PlainForms {
         }
     }
 };
-inline constexpr PlainForms plain_forms{};
+inline constexpr PlainShapes plain_shapes{};
 inline constexpr std::uint32_t plain_ends[10] = {0, 0, 0x1FE, 0x1FE, 0x002, 0x002, 0x1FC, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
 
 // The place of the first "e" or "E" among the 32 bytes lo and hi, 255
@@ -203,7 +203,7 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     const uint8x16_t from = {'-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
     const uint8x16_t span = {'9' - '-', 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     unsigned end = first_clear(vcleq_u8(vsubq_u8(lo, from), span)); // 255 for 16 digits
-    std::size_t row = plain_forms.of[static_cast<unsigned char>(text[0])] + std::size_t{text[1] == '0'};
+    std::size_t row = plain_shapes.of[static_cast<unsigned char>(text[0])] + std::size_t{text[1] == '0'};
     std::uint32_t ends = plain_ends[row];
     unsigned length = exponent_at < n ? 16 : end;
     if (((ends >> (length & 31)) & 1) == 0)

@@ -124,7 +124,7 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
     return (digit & low_masks.of[n]) == 0;
 }
 
-// Without a branch on the line's form, padded or bare, CR or not: every
+// Without a branch on the line's shape, padded or bare, CR or not: every
 // byte before the line end is a blank, a tab or a "0", and there is one
 // "0".
 inline bool is_code_zero_text(const char *text, std::size_t n)
@@ -153,7 +153,7 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     unsigned is_text = kind & prefix_text;
     unsigned negative = (kind >> 1) & 1;
     unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and digits
-    // Set for any other form of number: more than eight characters of
+    // Set for any other shape of number: more than eight characters of
     // sign and digits, an exponent, or another beginning. A number seldom
     // has one, and the test is made only once, on all of them.
     unsigned other = (kind & prefix_other) | ((((end - 1) >> 3) | exponent) & (is_text - 1));
