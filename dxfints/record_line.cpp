@@ -1,5 +1,5 @@
-// Record line. A record's values are gathered as text in record_text, a
-// fixed buffer that holds a record's first room_period values; a longer
+// Record line. A record's values are gathered as text in a fixed buffer
+// (record_text.h) that holds a record's first room_period values; a longer
 // record moves to the heap, growing by doubling so that its cost stays
 // linear. The line goes out only when the record has ended, since its
 // first number, the triple count, is known only then.

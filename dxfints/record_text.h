@@ -45,14 +45,12 @@ static_assert(count_room <= output_room_max, "the triple count fits the output's
 enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
 
 // A record's text as it is gathered: where it is (the fixed buffer, or
-// the heap), where it ends, the room it has, the values in it, and the
-// fixed buffer.
+// the heap), where it ends, the room it has, and the values in it.
 struct Record {
     char *text;
     char *tail;
     std::size_t capacity;
     std::uint64_t value_count;
-    char *fixed;
 };
 
 // How gathering a record's values ended.

@@ -47,10 +47,10 @@ void end_data_at(std::size_t end)
 }
 
 // Where the reads after the keep bytes kept may end: a block after them,
-// and never past the slack, as the data ends at or before that place and
-// the bytes kept are some of the data. A program keeps at most keep_max
-// bytes and so has a whole block read after them; one that kept more
-// would have less.
+// and never past the slack. The bytes kept are some of the data, which
+// ends at or before that place, so that the reads never begin past it. A
+// program keeps at most keep_max bytes and so has a whole block read
+// after them; one that kept more would have less.
 std::size_t read_end(std::size_t keep)
 {
     return (keep < keep_max ? keep : keep_max) + block_size;

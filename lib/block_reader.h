@@ -20,7 +20,6 @@ constexpr std::size_t block_size = 128 * 1024;
 // block read after them, never a read past the buffer.
 constexpr std::size_t keep_lines_max = 4;
 constexpr std::size_t keep_max = keep_lines_max * line_buffer_size;
-static_assert(line_input_max <= line_buffer_size, "a line kept whole takes no more than a line buffer's size");
 static_assert(keep_lines_max * line_input_max <= keep_max, "the lines kept fit what may be kept");
 
 // The bytes after the data that a program's search for its lines may
