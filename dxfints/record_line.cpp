@@ -1,5 +1,5 @@
-// Record line. A record's values are gathered as text in record_text, a
-// fixed buffer that holds a record's first room_period values; a longer
+// Record line. A record's values are gathered as text in a fixed buffer
+// (record_text.h) that holds a record's first room_period values; a longer
 // record moves to the heap, growing by doubling so that its cost stays
 // linear. The line goes out only when the record has ended, since its
 // first number, the triple count, is known only then.
@@ -11,6 +11,7 @@
 #include "lines.h"
 #include "output.h"
 #include "pair_input.h"
+#include "record_text.h"
 #include "report.h"
 #include "words.h"
 
@@ -23,6 +24,8 @@ constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+} // namespace
 
 char *format_u64(char *p, std::uint64_t v)
 {
@@ -49,6 +52,8 @@ char *format_u64(char *p, std::uint64_t v)
         q[-1] = static_cast<char>('0' + v);
     return p + n;
 }
+
+namespace {
 
 inline bool is_space(char c)
 {
@@ -187,7 +192,7 @@ std::int32_t value_to_int(const char *text)
 {
     bool negative;
     const char *s = past_sign(text, negative);
-    // The common form first: up to nine digits, perhaps a fraction, and no
+    // The common shape first: up to nine digits, perhaps a fraction, and no
     // exponent. Anything else takes the careful path.
     const char *p;
     std::int32_t v = nine_digits(s, p);
@@ -229,9 +234,6 @@ char *format_int(char *p, std::int32_t v)
     return p + 8 - zeros;
 }
 
-namespace {
-
-// Any value line in place, through a line buffer and value_to_int.
 char *put_converted(char *p, const char *text, std::size_t n)
 {
     char line[value_read + 1];
@@ -242,75 +244,23 @@ char *put_converted(char *p, const char *text, std::size_t n)
     return format_int(p, value_to_int(line));
 }
 
-// A record's text grows by doubling once record_text is full. Returns the
-// text's new place, its first length bytes kept, or nullptr when no
-// memory is left, reported (the text is then let go).
-__attribute__((noinline)) char *grow(char *text, const char *record_text, std::size_t length, std::size_t grown)
+__attribute__((noinline)) char *grow_text(char *text, const char *fixed, std::size_t length, std::size_t grown)
 {
-    char *bigger = static_cast<char *>(text == record_text ? std::malloc(grown) : std::realloc(text, grown));
+    char *bigger = static_cast<char *>(text == fixed ? std::malloc(grown) : std::realloc(text, grown));
     if (bigger == nullptr) {
         report_failure("out of memory", 0);
-        if (text != record_text)
+        if (text != fixed)
             std::free(text);
         return nullptr;
     }
-    if (text == record_text)
-        std::memcpy(bigger, record_text, length);
+    if (text == fixed)
+        std::memcpy(bigger, fixed, length);
     return bigger;
 }
 
-// The text of the record being read, its first room_period values; a
-// fixed buffer of the module, where one on the stack would be probed and
-// guarded at every record.
-alignas(64) char record_text[4096];
+namespace {
 
-// Each value adds at most value_room characters to the text: ", " and 11
-// for the number.
-constexpr std::size_t value_room = 13;
-static_assert((room_period & (room_period - 1)) == 0, "the room period is a power of two, a mask of the count");
-static_assert(room_period * value_room <= sizeof record_text, "record_text holds the first values");
-
-// The most text of a record that goes out by fixed-size moves: 64 bytes,
-// measured against 32 and 80 (bench/constant short_text 32 64 80). Each
-// value takes three characters at least, so such a line has at most
-// short_text / 3 values, and its triple count has one digit. Its room in
-// the output holds that digit, short_text bytes of text copied whole, and
-// the closing ",\r\n" and a NUL stored at its end.
-constexpr std::size_t short_text = 64;
-constexpr std::size_t short_line_room = 1 + short_text + 4;
-static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
-static_assert(short_text <= sizeof record_text, "a short line's text is copied whole from record_text");
-static_assert(short_line_room <= output_room_max, "a short line fits the output's room");
-
-// A long line's room for its triple count, at most 20 digits.
-constexpr std::size_t count_room = 24;
-static_assert(count_room <= output_room_max, "the triple count fits the output's room");
-
-// Why common_pairs stopped.
-enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
-
-// A record's text as it is gathered: where it is (record_text, or the
-// heap), where it ends, the room it has, and the values in it.
-struct Record {
-    char *text;
-    char *tail;
-    std::size_t capacity;
-    std::uint64_t value_count;
-};
-
-// How gathering a record's values ended.
-enum Gathered {
-    gathered_code_zero, // at the group-code-0 pair that ends it, now the current pair
-    gathered_input_end, // at the end of the input, after some values
-    gathered_nothing,   // at the end of the input, before any value
-    gathered_no_memory, // no room left for its text (reported)
-};
-
-// The values that put_plain_value does not take, and put_value, once for
-// each form.
-#define DXF_LOOP_FILE "put_value.inc"
-#include "each_form.inc"
-#undef DXF_LOOP_FILE
+RecordBuffer record_buffer;
 
 // The record loop, once for each form.
 #define DXF_LOOP_FILE "record_loop.inc"
@@ -321,10 +271,10 @@ enum Gathered {
 
 char *put_value(char *p, const char *text, std::size_t n)
 {
-    DXF_ON_CHOSEN_FORM(put_value(p, text, n));
+    DXF_ON_CHOSEN_FORM(put_value_called(p, text, n));
 }
 
 bool write_record_line()
 {
-    DXF_ON_CHOSEN_FORM(write_record_line());
+    DXF_ON_CHOSEN_FORM(write_record_line(record_buffer));
 }

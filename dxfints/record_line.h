@@ -10,19 +10,21 @@
 std::int32_t value_to_int(const char *text);
 
 // The same by the careful path alone, which reads every digit and the
-// exponent; value_to_int takes it for all but the common forms.
+// exponent; value_to_int takes it for all but the common shapes.
 std::int32_t value_to_int_careful(const char *text);
 
 // On a value line in the read buffer: n characters without the LF
 // (n < value_read), a CR before the LF still among them, and
-// exponent_read bytes readable from text (kernel_reads.h). Writes at p the decimal form of value_to_int of the line as
-// read_line would hold it and returns the end; up to 11 bytes may be
-// stored from p, whatever the end. The plain forms of real drawings'
-// values are copied by the kernels (put_plain_value, put_plain_exponent in
-// kernels.h), the rest converted.
+// exponent_read bytes readable from text (kernel_reads.h). Writes at p
+// the decimal text of value_to_int of the line as read_line would hold
+// it and returns the end; up to value_store_max bytes (kernels.h) may be
+// stored from p, whatever the end. The plain shapes of real drawings'
+// values are copied by the kernels (put_plain_value, put_plain_exponent
+// in kernels.h), the rest converted.
 char *put_value(char *p, const char *text, std::size_t n);
 
-// Writes the decimal form of v at p and returns the end (at most 11 bytes).
+// Writes the decimal text of v at p and returns the end; up to
+// value_store_max bytes (kernels.h) may be stored from p.
 char *format_int(char *p, std::int32_t v);
 
 // The values between the checks of a record's room: the record loop makes

@@ -13,6 +13,7 @@
 
 #include "binary_cut.h"
 #include "real_text.h"
+#include "sixteen_digits.h"
 
 #include "block_reader.h"
 #include "group_code.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes powers_of_ten.inc, the table of 126-bit powers of ten that
-real_text.cpp scales doubles by, and checks the three integer logarithms
-that real_text.cpp computes with multiplies and shifts.
+real_text.h scales doubles by, and checks the three integer logarithms
+that real_text.h computes with multiplies and shifts.
 
     python3 powers_of_ten.py            the table, on standard output
     python3 powers_of_ten.py --check F  status 0 when F holds that table
@@ -58,7 +58,7 @@ def g(k):
 
 
 def shifted(x, s):
-    return x >> s  # a floor division by 2^s, as real_text.cpp's
+    return x >> s  # a floor division by 2^s, as real_text.h's
 
 
 def check_logarithms():

@@ -141,9 +141,6 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
         for (const KernelForm &form : forms) {
             if (!form.runs)
                 continue;
-            for (std::size_t i = 0; i < 64; i += 16)
-                if (form.lf_bits(block + i) != base.lf_bits(block + i))
-                    abort();
             if (form.lf_bits64(block) != base.lf_bits64(block) ||
                 form.ctrl_z_bits64(block) != base.ctrl_z_bits64(block) ||
                 form.has_ctrl_z128(wide) != base.has_ctrl_z128(wide))

@@ -9,10 +9,10 @@
 #include "report.h"
 #include "system.h"
 
-#include <cassert>
 #include <cstring>
 
 alignas(64) char in_buf[keep_max + block_size + in_slack];
+static_assert(sizeof in_buf - in_slack == keep_max + block_size, "a block after the most kept ends at the slack");
 static_assert(in_slack >= ctrl_z_over_read, "the search for byte 26 reads into the slack");
 static_assert(in_slack >= kernel_over_read, "the kernels read into the slack");
 
@@ -47,12 +47,21 @@ void end_data_at(std::size_t end)
     std::memset(in_buf + end, 0, in_slack);
 }
 
+// Where the reads after the keep bytes kept may end: a block after them,
+// and never past the slack. The bytes kept are some of the data, which
+// ends at or before that place, so that the reads never begin past it. A
+// program keeps at most keep_max bytes and so has a whole block read
+// after them; one that kept more would have less.
+std::size_t read_end(std::size_t keep)
+{
+    return (keep < keep_max ? keep : keep_max) + block_size;
+}
+
 // Moves the unconsumed input to the front of the buffer; the reads go on
 // after it. Returns its length.
 std::size_t move_kept_to_front()
 {
     std::size_t keep = in_end - in_pos;
-    assert(keep <= keep_max);
     std::memmove(in_buf, in_buf + in_pos, keep);
     if (buf_offset >= 0)
         buf_offset += static_cast<file_offset>(in_pos);
@@ -79,7 +88,7 @@ std::ptrdiff_t read_once(std::size_t n)
 void read_block(std::size_t keep)
 {
     do {
-        std::ptrdiff_t got = read_once(keep + block_size - filled);
+        std::ptrdiff_t got = read_once(read_end(keep) - filled);
         if (got <= 0) {
             at_eof = true;
             break;

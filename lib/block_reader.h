@@ -20,8 +20,12 @@
 constexpr std::size_t block_size = 256 * 1024;
 
 // The most a program may keep across a read: a partial line, or a few
-// whole lines it still has to look back on.
-constexpr std::size_t keep_max = 4 * line_buffer_size;
+// whole lines it still has to look back on, each of at most
+// line_input_max bytes. A program that kept more would have less than a
+// block read after them, never a read past the buffer.
+constexpr std::size_t keep_lines_max = 4;
+constexpr std::size_t keep_max = keep_lines_max * line_buffer_size;
+static_assert(keep_lines_max * line_input_max <= keep_max, "the lines kept fit what may be kept");
 
 // The bytes after the data that a program's search for its lines may
 // load (the kernels' over-read, kernel_reads.h). They are zero, so that

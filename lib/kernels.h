@@ -13,8 +13,13 @@
 // copy loop) are built once for each form in the build (each_form.inc),
 // and each program runs the widest form its CPU has, chosen once at
 // start-up (kernels_form); every call of a kernel goes through that form.
-// A new form is a header in forms/, an entry in DXF_FORMS and a block in
-// each_form.inc.
+// A new form NAME is a header in forms/ with every kernel below in
+// namespace NAME, which defines DXF_HAVE_NAME (1 where the build has the
+// form) and, where the form is compiled by target attribute, DXF_NAME_BEGIN
+// and DXF_NAME_END around it; its #include below, an entry in DXF_FORMS, a
+// block in each_form.inc that builds the loops for it, and a case in runs()
+// of kernels.cpp, which says whether this machine's CPU runs it; and its
+// form of dxfsection's own kernel, in dxfsection/sixteen_digits.h.
 #pragma once
 
 #include "group_code.h"
@@ -29,6 +34,12 @@
 #ifndef DXFINTS_PORTABLE_KERNELS
 #define DXFINTS_PORTABLE_KERNELS 0
 #endif
+
+// The most bytes that a value's writer stores from the place it is given
+// (put_plain_value and put_plain_exponent below, and the record loop's
+// other writers of a value), whatever the end it returns: the record loop
+// leaves that much room for each value.
+constexpr std::size_t value_store_max = 11;
 
 // What the forms share: the tables they load, and the byte tests they are
 // built of.
@@ -64,7 +75,7 @@ constexpr std::uint64_t number_starts = (std::uint64_t{0x3FF} << '0') | std::uin
 // What the first two bytes of a value line make of it. Each byte is one
 // of five classes, and each pair of classes one of three kinds: text, a
 // number that put_plain_value takes as it stands (a digit, "0" alone, or
-// "-" and a digit other than 0), or any other form.
+// "-" and a digit other than 0), or any other shape.
 enum ByteClass : unsigned char { byte_text, byte_zero, byte_digit, byte_minus, byte_other };
 enum PrefixKind : unsigned char { prefix_text = 1, prefix_minus = 2, prefix_other = 4 };
 
@@ -106,6 +117,7 @@ inline unsigned prefix_kind(const char *text)
 // line's first 8 bytes when it is a number, or "0" when it is text
 // (is_text 1, end 0), chosen without a branch. Returns the end of what
 // counts: end bytes of sign and digits for a number, 1 for text.
+static_assert(sizeof(std::uint64_t) <= value_store_max, "put_plain_text stores a word");
 inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is_text)
 {
     std::uint64_t w = load_le64(text);
@@ -115,10 +127,12 @@ inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is
     return p + (end | is_text);
 }
 
-// The decimal forms of the values an exponent most often gives: 0 and the
-// two clamps, each padded so that 11 bytes may be copied.
+// The decimal text of the values an exponent most often gives: 0 and the
+// two clamps, each padded so that value_store_max bytes may be copied.
 inline constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
 inline constexpr unsigned char exponent_answer_sizes[3] = {1, 10, 11};
+static_assert(sizeof exponent_answers[0] >= value_store_max, "an answer is copied whole");
+static_assert(sizeof "-2147483648" - 1 <= value_store_max, "the longest decimal of a 32-bit value is stored whole");
 
 // What put_plain_exponent makes of a value line once a form has found the
 // decimal digits among its first value_read bytes (a mask, bit i for
@@ -149,7 +163,7 @@ inline char *put_exponent_answer(char *p, const char *text, std::uint32_t digit,
     if (plain == 0)
         return nullptr;
     unsigned answer = (zero ^ 1) * (1 + negative);
-    std::memcpy(p, exponent_answers[answer], 11);
+    std::memcpy(p, exponent_answers[answer], value_store_max);
     return p + exponent_answer_sizes[answer];
 }
 
@@ -173,10 +187,8 @@ inline constexpr ShortLineMasks short_line_masks{};
 
 // The kernels, as each form has them:
 //
-// lf_bits(p): a mask of the bytes of the 16 at p that are an LF, bit i
+// lf_bits64(p): a mask of the bytes of the 64 at p that are an LF, bit i
 //   for p[i].
-//
-// lf_bits64(p): the same for the 64 at p.
 //
 // ctrl_z_bits64(p): a mask of the bytes of the 64 at p that are byte 26
 //   (Ctrl-Z, which ends the text of a drawing where one comes), bit i for
@@ -209,11 +221,6 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   short_line_read bytes of src may be read, and as many of dst
 //   written: the bytes after the NUL are left as the form makes them.
 //
-// put_sixteen_digits(dst, high, low): writes at dst the eight digits of
-//   high then the eight of low (each below 10^8), leading zeros and all,
-//   16 bytes, and returns how many of the 16 digits lead before the first
-//   that is not 0 (16 when all are). The binary cut's text of a double.
-//
 // On a group-code line in the read buffer, n characters without the LF
 // (n < code_read), a CR before the LF still among them, and code_read
 // bytes readable:
@@ -227,14 +234,14 @@ inline constexpr ShortLineMasks short_line_masks{};
 // On a value line in the read buffer, n characters without the LF
 // (n < value_read), a CR before the LF still among them, and value_read
 // bytes readable (exponent_read for put_plain_exponent), each writes at p
-// the decimal form of value_to_int of the line and returns its end, or
-// returns nullptr for a line it does not take; up to 11 bytes may be
-// stored from p either way:
+// the decimal text of value_to_int of the line and returns its end, or
+// returns nullptr for a line it does not take; up to value_store_max
+// bytes may be stored from p either way:
 // put_plain_value(p, text, n): text (a letter first, an empty line, a
 //   NUL), which is 0, and an optional "-" with one to eight digits and no
 //   "e" or "E" in the line. What follows the digits cannot change the
 //   value (a NUL ends the line early, which only hides an exponent), so
-//   the decimal form is the sign and the digits as they stand, unless
+//   the decimal text is the sign and the digits as they stand, unless
 //   they begin with a zero ("-0", "01"): those are not taken. "0.0" is
 //   "0" as it stands.
 // put_plain_exponent(p, text, n): a number with an exponent whose value

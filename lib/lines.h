@@ -1,6 +1,6 @@
 // The limits of a line of the format, as both programs read it. A line
 // is at most line_chars_max characters, its LF counted; a longer physical
-// line is cut there, and its rest is read as further lines.
+// line is cut there, and the rest of it, through its LF, is dropped.
 #pragma once
 
 #include <cstddef>

@@ -26,13 +26,13 @@ namespace {
 #undef DXF_LOOP_FILE
 
 // The taking of a line into a buffer, once for each form.
-#define DXF_LOOP_FILE "take_line.inc"
+#define DXF_LOOP_FILE "copy_line.inc"
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
 
 void map_lines()
 {
-    DXF_ON_CHOSEN_FORM(map_lines());
+    DXF_ON_CHOSEN_FORM(map_lines(in_buf, input_end(), lf_map));
 }
 
 // Reads more input and maps its LFs; false when none can come. The map
@@ -55,8 +55,9 @@ inline std::size_t next_lf(std::size_t from)
     return lf == nullptr ? no_lf : static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf);
 }
 
-// Copies n bytes of input from the buffer and terminates them.
-inline void take(char *buffer, std::size_t n)
+// Copies n bytes of input from the reader's place into buffer and
+// terminates them, without an LF: a line cut short, or the last one.
+inline void copy_unended(char *buffer, std::size_t n)
 {
     std::memcpy(buffer, in_buf + input_pos(), n);
     buffer[n] = '\0';
@@ -79,9 +80,9 @@ bool drop_rest()
 
 } // namespace
 
-void take_line(char *buffer, std::size_t from, std::size_t lf)
+void copy_line(char *buffer, std::size_t from, std::size_t lf)
 {
-    DXF_ON_CHOSEN_FORM(take_line(buffer, from, lf));
+    DXF_ON_CHOSEN_FORM(copy_line(buffer, from, lf));
 }
 
 bool read_line(char *buffer)
@@ -93,7 +94,7 @@ bool read_line(char *buffer)
     for (;;) {
         std::size_t lf = next_lf(input_pos());
         if (lf != no_lf) {
-            take_line(buffer, input_pos(), lf);
+            copy_line(buffer, input_pos(), lf);
             input_take_to(lf + 1);
             return true;
         }
@@ -101,7 +102,7 @@ bool read_line(char *buffer)
         // without one make a line too long for any buffer, even if a CR
         // LF follows.
         if (input_end() - input_pos() > line_chars_max) {
-            take(buffer, line_chars_max);
+            copy_unended(buffer, line_chars_max);
             input_take_to(input_end());
             skip_rest = true;
             return true;
@@ -109,7 +110,7 @@ bool read_line(char *buffer)
         if (!refill()) {
             if (input_end() == input_pos())
                 return false;
-            take(buffer, input_end() - input_pos()); // the last line, without an LF
+            copy_unended(buffer, input_end() - input_pos()); // the last line, without an LF
             input_take_to(input_end());
             return true;
         }
@@ -127,8 +128,8 @@ void hold_pair_before(std::size_t end)
 {
     std::size_t value_from = line_start(end - 1, 0);
     std::size_t code_lf = value_from - 1;
-    take_line(code_line, line_start(code_lf, 0), code_lf);
-    take_line(value_line, value_from, end - 1);
+    copy_line(code_line, line_start(code_lf, 0), code_lf);
+    copy_line(value_line, value_from, end - 1);
 }
 
 void pairs_begin(int fd)

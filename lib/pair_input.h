@@ -71,8 +71,8 @@ inline std::uint64_t mapped_lfs(std::size_t pos)
 // pairs_walk_read set them, code_line and value_line then holding the
 // last pair taken.
 struct PairWalk {
-    std::size_t pos;  // where the next pair's group-code line begins in in_buf
-    std::size_t held; // pos when code_line and value_line last held the pair before it
+    std::size_t pos;         // where the next pair's group-code line begins in in_buf
+    std::size_t current_end; // where the current pair, in code_line and value_line, ends
 };
 
 inline PairWalk pairs_walk_begin()
@@ -91,9 +91,9 @@ void hold_pair_before(std::size_t end);
 inline void pairs_walk_end(PairWalk &walk)
 {
     input_take_to(walk.pos);
-    if (walk.pos != walk.held) {
+    if (walk.pos != walk.current_end) {
         hold_pair_before(walk.pos);
-        walk.held = walk.pos;
+        walk.current_end = walk.pos;
     }
 }
 
@@ -173,9 +173,9 @@ inline void hold_pair_in_place(PairWalk &walk, const PairPlace &pair)
     std::memcpy(value_line, value, value_read);
     value_line[n] = '\n';
     value_line[n + 1] = '\0';
-    walk.held = walk.pos;
+    walk.current_end = walk.pos;
 }
 
 // Copies the line from in_buf + from through the LF at lf into a line
 // buffer, as read_line reads it.
-void take_line(char *buffer, std::size_t from, std::size_t lf);
+void copy_line(char *buffer, std::size_t from, std::size_t lf);

@@ -13,7 +13,6 @@
 struct KernelForm {
     const char *name;
     bool runs; // built, and this machine can run it
-    unsigned (*lf_bits)(const char *);
     std::uint64_t (*lf_bits64)(const char *);
     std::uint64_t (*ctrl_z_bits64)(const char *);
     bool (*has_ctrl_z128)(const char *);
@@ -25,7 +24,6 @@ struct KernelForm {
     bool (*is_code_zero_text)(const char *, std::size_t);
     char *(*put_plain_value)(char *, const char *, std::size_t);
     char *(*put_plain_exponent)(char *, const char *, std::size_t);
-    unsigned (*put_sixteen_digits)(char *, std::uint32_t, std::uint32_t);
 };
 
 // A form is shown by its name in the tests' names and messages.
@@ -39,7 +37,6 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
 #define DXF_KERNEL_FORM_BUILT_(form)                                                                                   \
     KernelForm{#form,                                                                                                  \
                form_runs(Form::form),                                                                                  \
-               form::lf_bits,                                                                                          \
                form::lf_bits64,                                                                                        \
                form::ctrl_z_bits64,                                                                                    \
                form::has_ctrl_z128,                                                                                    \
@@ -50,13 +47,12 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
                form::may_be_code_zero_text,                                                                            \
                form::is_code_zero_text,                                                                                \
                form::put_plain_value,                                                                                  \
-               form::put_plain_exponent,                                                                               \
-               form::put_sixteen_digits},
+               form::put_plain_exponent},
 #define DXF_KERNEL_FORM_(form, built, ...)                                                                             \
     DXF_IF(built, DXF_KERNEL_FORM_BUILT_(form))                                                                        \
     DXF_IF_NOT(built,                                                                                                  \
                KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,        \
-                          nullptr, nullptr, nullptr, nullptr, nullptr}, )
+                          nullptr, nullptr, nullptr}, )
 
 inline const std::vector<KernelForm> &kernel_forms()
 {

@@ -9,7 +9,6 @@
 #include "loop_forms.h"
 #include "record_line.h"
 
-#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -44,16 +43,13 @@ TEST_P(Kernels, LfBitsAndTrailingZerosFindEveryLf)
 {
     std::mt19937_64 rng(7);
     for (int round = 0; round < 20000; round++) {
-        std::string block = random_bytes(rng, 16);
-        if (round < 48) // every single place, and the full and empty blocks
-            block = std::string(16, round < 32 ? 'x' : '\n');
-        if (round < 16)
-            block[static_cast<std::size_t>(round)] = '\n';
-        unsigned want = 0;
-        for (unsigned i = 0; i < 16; i++)
-            want |= static_cast<unsigned>(block[i] == '\n') << i;
-        ASSERT_EQ(form().lf_bits(block.data()), want) << "round " << round;
-        std::string wide = block + random_bytes(rng, 48);
+        std::string wide = random_bytes(rng, 64);
+        // One LF in each place, every byte an LF but one in each place, and
+        // the blocks of none and of LFs alone.
+        if (round < 130)
+            wide = std::string(64, round < 64 || round == 128 ? 'x' : '\n');
+        if (round < 128)
+            wide[static_cast<std::size_t>(round % 64)] = round < 64 ? '\n' : 'x';
         std::uint64_t wide_want = 0;
         for (unsigned i = 0; i < 64; i++)
             wide_want |= static_cast<std::uint64_t>(wide[i] == '\n') << i;
@@ -246,7 +242,7 @@ std::string converted(const std::string &text)
 }
 
 // A form's two copies of values, as the record loop tries them.
-char *plain_forms(const KernelForm &form, char *out, const char *text, std::size_t n)
+char *put_plain(const KernelForm &form, char *out, const char *text, std::size_t n)
 {
     char *end = form.put_plain_value(out, text, n);
     return end != nullptr ? end : form.put_plain_exponent(out, text, n);
@@ -268,8 +264,8 @@ TEST_P(Kernels, PutValueWritesWhatConvertingWrites)
         std::string want = converted(v);
         char a[32], b[32];
         ASSERT_EQ(std::string(a, static_cast<std::size_t>(put_value(a, buffer, v.size()) - a)), want) << v;
-        char *end = plain_forms(form(), b, buffer, v.size());
-        char *portable_end = plain_forms(kernel_forms()[0], a, buffer, v.size());
+        char *end = put_plain(form(), b, buffer, v.size());
+        char *portable_end = put_plain(kernel_forms()[0], a, buffer, v.size());
         ASSERT_EQ(end == nullptr, portable_end == nullptr) << v;
         if (end != nullptr) {
             ASSERT_EQ(std::string(b, static_cast<std::size_t>(end - b)), want) << v;
@@ -300,7 +296,7 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        char *end = plain_forms(form(), out, buffer, n);
+        char *end = put_plain(form(), out, buffer, n);
         ASSERT_NE(end, nullptr) << text;
         EXPECT_EQ(std::string(out, static_cast<std::size_t>(end - out)), want) << text;
     }
@@ -314,33 +310,7 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
         std::memcpy(buffer, text, n);
         buffer[n] = '\n';
         char out[32];
-        EXPECT_EQ(plain_forms(form(), out, buffer, n), nullptr) << text;
-    }
-}
-
-// The sixteen digits of two numbers below 10^8, against printf's, and
-// the count of those that lead before the first that is not 0.
-TEST_P(Kernels, SixteenDigitsAreBothNumbersInFull)
-{
-    std::mt19937_64 rng(16);
-    const std::uint32_t edges[] = {0, 1, 9, 10, 99, 100, 9999, 10000, 65535, 65536, 9999999, 10000000, 99999999};
-    for (int round = 0; round < 200000; round++) {
-        std::uint32_t high, low;
-        if (round < 169) {
-            high = edges[round / 13];
-            low = edges[round % 13];
-        } else {
-            high = static_cast<std::uint32_t>(rng() % 100000000 >> (rng() % 27));
-            low = static_cast<std::uint32_t>(rng() % 100000000 >> (rng() % 27));
-        }
-        char want[17], got[17] = {};
-        std::snprintf(want, sizeof want, "%08u%08u", static_cast<unsigned>(high), static_cast<unsigned>(low));
-        unsigned leading = form().put_sixteen_digits(got, high, low);
-        ASSERT_EQ(std::string(got, 16), std::string(want, 16)) << high << " " << low;
-        unsigned want_leading = 0;
-        while (want_leading < 16 && want[want_leading] == '0')
-            want_leading++;
-        ASSERT_EQ(leading, want_leading) << high << " " << low;
+        EXPECT_EQ(put_plain(form(), out, buffer, n), nullptr) << text;
     }
 }
 

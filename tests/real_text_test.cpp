@@ -1,14 +1,17 @@
 // The text of a double: the shortest decimal that reads back as it, in
-// the form std::to_chars writes, held to std::to_chars itself in every
-// form of the kernels that makes its digits.
+// the shape std::to_chars writes, held to std::to_chars itself in every
+// form of the kernels that makes its digits; and each form's sixteen
+// digits (sixteen_digits.h) held to printf's.
 #include "kernels.h"
 #include "loop_forms.h"
 #include "real_text.h"
+#include "sixteen_digits.h"
 #include "words.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -25,6 +28,12 @@ namespace {
 char *put_real_in_form(char *out, double d)
 {
     DXF_ON_CHOSEN_FORM(form_put_real(out, d));
+}
+
+// put_sixteen_digits in the chosen form.
+unsigned put_sixteen_digits_in_form(char *dst, std::uint32_t high, std::uint32_t low)
+{
+    DXF_ON_CHOSEN_FORM(form_put_sixteen_digits(dst, high, low));
 }
 
 double of_bits(std::uint64_t bits)
@@ -110,9 +119,34 @@ TEST_P(RealText, IsToCharsAtTheEdges)
     EXPECT_NONE_DIFFER(c);
 }
 
+// The sixteen digits of two numbers below 10^8, against printf's, and
+// the count of those that lead before the first that is not 0.
+TEST_P(RealText, SixteenDigitsAreBothNumbersInFull)
+{
+    std::mt19937_64 rng(16);
+    const std::uint32_t edges[] = {0, 1, 9, 10, 99, 100, 9999, 10000, 65535, 65536, 9999999, 10000000, 99999999};
+    for (int round = 0; round < 200000; round++) {
+        std::uint32_t high, low;
+        if (round < 169) {
+            high = edges[round / 13];
+            low = edges[round % 13];
+        } else {
+            high = static_cast<std::uint32_t>(rng() % 100000000 >> (rng() % 27));
+            low = static_cast<std::uint32_t>(rng() % 100000000 >> (rng() % 27));
+        }
+        char want[17], got[17] = {};
+        std::snprintf(want, sizeof want, "%08u%08u", static_cast<unsigned>(high), static_cast<unsigned>(low));
+        unsigned leading = put_sixteen_digits_in_form(got, high, low);
+        ASSERT_EQ(std::string(got, 16), std::string(want, 16)) << high << " " << low;
+        unsigned want_leading = 0;
+        while (want_leading < 16 && want[want_leading] == '0')
+            want_leading++;
+        ASSERT_EQ(leading, want_leading) << high << " " << low;
+    }
+}
+
 // Every number below 10^8, against a counter of eight digits: the
-// portable form's words, which the other forms are held to
-// (kernels_test.cpp).
+// portable form's words, of which its sixteen digits are made.
 TEST(EightDigitWord, WritesEveryEightDigitNumber)
 {
     char counter[9] = "00000000", got[9] = {};

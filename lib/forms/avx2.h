@@ -22,9 +22,7 @@ namespace avx2 {
 
 using namespace kernel_data;
 using sse2::is_code_zero_text;
-using sse2::lf_bits;
 using sse2::put_plain_exponent;
-using sse2::put_sixteen_digits;
 using sse2::short_line;
 
 __attribute__((target("avx2"))) inline std::uint32_t byte_bits(__m256i v, char c)
@@ -111,23 +109,23 @@ __attribute__((target("avx2,bmi2"))) inline bool may_be_code_zero_text(const cha
     return keep_low_bits(digit, n) == 0;
 }
 
-// The whole line in one register, and the number's form from its first
+// The whole line in one register, and the number's shape from its first
 // byte and its digits' bits. first_class says of each byte whether it is
 // a "-" (bit 0) and whether a value that begins with it is text (bit 1);
 // plain_ends gives, for a number with a zero first or not (2) and a "-"
 // or not (1), the lengths of sign and digits that put_plain_value takes
 // as it stands, a bit each. Text is told apart from a number without a
 // branch, as in sse2.
-struct PlainForms {
+struct PlainShapes {
     unsigned char first_class[256];
     std::uint16_t plain_ends[4];
-    constexpr PlainForms() : first_class{}, plain_ends{0x1FE, 0x1FC, 0x002, 0}
+    constexpr PlainShapes() : first_class{}, plain_ends{0x1FE, 0x1FC, 0x002, 0}
     {
         for (unsigned c = 0; c < 256; c++)
             first_class[c] = static_cast<unsigned char>((c == '-') | (prefixes.byte_class[c] == byte_text) << 1);
     }
 };
-inline constexpr PlainForms plain_forms{};
+inline constexpr PlainShapes plain_shapes{};
 
 __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, const char *text, std::size_t n)
 {
@@ -141,12 +139,12 @@ __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, c
     unsigned nonzero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(8)), t)));
     unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_set1_epi8(-1))));
     unsigned digit = nonzero | zeros;
-    unsigned first = plain_forms.first_class[static_cast<unsigned char>(text[0])];
+    unsigned first = plain_shapes.first_class[static_cast<unsigned char>(text[0])];
     unsigned negative = first & 1;
     unsigned is_text = first >> 1;
     unsigned end = _tzcnt_u32(~(digit | negative)); // sign and digits, at most 16
     unsigned zero_first = (zeros >> negative) & 1;
-    unsigned plain = (std::uint32_t{plain_forms.plain_ends[zero_first * 2 + negative]} >> end) & 1;
+    unsigned plain = (std::uint32_t{plain_shapes.plain_ends[zero_first * 2 + negative]} >> end) & 1;
     // Text is 0 whatever follows; a number is plain without an exponent.
     if ((is_text | (plain > exponent)) == 0)
         return nullptr;

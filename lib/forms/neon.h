@@ -67,23 +67,6 @@ inline std::uint64_t dealt_bits(uint8x16_t m0, uint8x16_t m1, uint8x16_t m2, uin
     return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(eight), 4)), 0);
 }
 
-// 16 bits of a compare, bit i for byte i: each byte keeps the bit of its
-// place in 8, and three rounds of pairwise adds gather them.
-inline unsigned compare_bits(uint8x16_t mask)
-{
-    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    uint8x16_t b = vandq_u8(mask, weights);
-    b = vpaddq_u8(b, b);
-    b = vpaddq_u8(b, b);
-    b = vpaddq_u8(b, b);
-    return vgetq_lane_u16(vreinterpretq_u16_u8(b), 0);
-}
-
-inline unsigned lf_bits(const char *p)
-{
-    return compare_bits(vceqq_u8(load16(p), vdupq_n_u8('\n')));
-}
-
 // Bit i for each of the 64 bytes at p that is c.
 inline std::uint64_t byte_bits64(const char *p, std::uint8_t c)
 {
@@ -156,7 +139,7 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
     return first_set(vcleq_u8(d, vdupq_n_u8(8))) >= n;
 }
 
-// Without a branch on the line's form, padded or bare, CR or not: each
+// Without a branch on the line's shape, padded or bare, CR or not: each
 // byte of the line counts 1 for a "0", 0 for a blank or a tab and 16 for
 // anything else, and the line is group code 0 when they add up to 1. At
 // most 15 bytes count, so that the sum cannot pass 255 and wrap.
@@ -174,13 +157,13 @@ inline bool is_code_zero_text(const char *text, std::size_t n)
 }
 
 // What put_plain_value makes of a value's first two bytes: for a first
-// byte c, plain_forms[c] is twice its row of plain_ends, and
+// byte c, plain_shapes[c] is twice its row of plain_ends, and
 // plain_ends[row * 2 + z], z 1 when the second byte is a "0", has bit i
 // set when a value of i bytes of sign and digits is taken as it stands,
 // and all 32 bits for text, which is taken whatever follows.
-struct PlainForms {
+struct PlainShapes {
     unsigned char of[256];
-    constexpr PlainForms() : of{}
+    constexpr PlainShapes() : of{}
     {
         for (unsigned c = 0; c < 256; c++) {
             unsigned k = prefixes.byte_class[c];
@@ -192,7 +175,7 @@ struct PlainForms {
         }
     }
 };
-inline constexpr PlainForms plain_forms{};
+inline constexpr PlainShapes plain_shapes{};
 inline constexpr std::uint32_t plain_ends[10] = {0, 0, 0x1FE, 0x1FE, 0x002, 0x002, 0x1FC, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
 
 // The place of the first "e" or "E" among the 32 bytes lo and hi, 255
@@ -220,7 +203,7 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     const uint8x16_t from = {'-', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
     const uint8x16_t span = {'9' - '-', 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     unsigned end = first_clear(vcleq_u8(vsubq_u8(lo, from), span)); // 255 for 16 digits
-    std::size_t row = plain_forms.of[static_cast<unsigned char>(text[0])] + std::size_t{text[1] == '0'};
+    std::size_t row = plain_shapes.of[static_cast<unsigned char>(text[0])] + std::size_t{text[1] == '0'};
     std::uint32_t ends = plain_ends[row];
     unsigned length = exponent_at < n ? 16 : end;
     if (((ends >> (length & 31)) & 1) == 0)
@@ -254,30 +237,6 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
     const uint8x16_t k_nine = vdupq_n_u8(9);
     unsigned digit = compare_bits32(vcleq_u8(vsubq_u8(lo, k_zero), k_nine), vcleq_u8(vsubq_u8(hi, k_zero), k_nine));
     return put_exponent_answer(p, text, digit, at);
-}
-
-// The steps of the sse2 form: two numbers of eight digits divided by 10^4
-// in 64-bit products, the four of four digits by 100 in 32-bit lanes and
-// the eight of two digits by 10 in 16-bit lanes (n * 103 >> 10, exact
-// below 100), each remainder beside its quotient. The leading zeros come
-// from the compare's mask narrowed to four bits a byte.
-inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t low)
-{
-    const uint32x2_t x = vset_lane_u32(low, vdup_n_u32(high), 1);
-    const uint32x2_t q4 = vmovn_u64(vshrq_n_u64(vmull_u32(x, vdup_n_u32(0xd1b71759u)), 45));
-    const uint32x2_t r4 = vmls_u32(x, q4, vdup_n_u32(10000));
-    const uint32x2x2_t pairs = vzip_u32(q4, r4);
-    const uint32x4_t fours = vcombine_u32(pairs.val[0], pairs.val[1]);
-    const uint32x4_t q2 = vshrq_n_u32(vmulq_n_u32(fours, 5243), 19);
-    const uint32x4_t r2 = vmlsq_n_u32(fours, q2, 100);
-    const uint16x8_t twos = vreinterpretq_u16_u32(vorrq_u32(q2, vshlq_n_u32(r2, 16)));
-    const uint16x8_t q1 = vshrq_n_u16(vmulq_n_u16(twos, 103), 10);
-    const uint16x8_t r1 = vmlsq_n_u16(twos, q1, 10);
-    const uint8x16_t digits = vaddq_u8(vreinterpretq_u8_u16(vorrq_u16(q1, vshlq_n_u16(r1, 8))), vdupq_n_u8('0'));
-    vst1q_u8(reinterpret_cast<std::uint8_t *>(dst), digits);
-    const uint8x16_t zeros = vceqq_u8(digits, vdupq_n_u8('0'));
-    std::uint64_t mask = vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(zeros), 4)), 0);
-    return ~mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctzll(~mask)) >> 2;
 }
 
 } // namespace neon

@@ -27,15 +27,6 @@ inline std::uint64_t not_byte(std::uint64_t x, unsigned c)
     return ((t & lows) + lows) | t;
 }
 
-// Gathers the top bits of the 8 bytes of m, which has no other bit set,
-// into a mask of 8 bits, byte i's in bit i. The multiply moves each top
-// bit to bit 56 + i, and none of its other products reaches bit 56 or
-// meets another.
-inline unsigned top_bits(std::uint64_t m)
-{
-    return static_cast<unsigned>((m * 0x0002040810204081u) >> 56);
-}
-
 // The 8 by 8 bits of x, bit k of byte i moved to bit i of byte k.
 inline std::uint64_t transpose_bits(std::uint64_t x)
 {
@@ -84,13 +75,6 @@ inline std::uint64_t nonzero_digits(std::uint64_t x)
     std::uint64_t low = x & lows;
     std::uint64_t digits = (low + each_byte(0x80 - '1')) ^ (low + each_byte(0x80 - ':'));
     return (digits | x) ^ x; // without the bytes whose top bit is set
-}
-
-inline unsigned lf_bits(const char *p)
-{
-    unsigned other =
-        top_bits(not_byte(load_le64(p), '\n') & tops) | (top_bits(not_byte(load_le64(p + 8), '\n') & tops) << 8);
-    return ~other & 0xFFFFu;
 }
 
 // The bytes of the 64 at p that are c, bit i for p[i]: row k of the 8 by
@@ -243,20 +227,20 @@ inline bool is_code_zero_text(const char *text, std::size_t n)
 }
 
 // What put_plain_value makes of a value's first two bytes. For a first
-// byte c, row[c] is its row, and the value's form is row[c] + z, z 1 when
-// the second byte is a "0". Of each form: ends has bit i set when a
+// byte c, row[c] is its row, and the value's shape is row[c] + z, z 1 when
+// the second byte is a "0". Of each shape: ends has bit i set when a
 // value whose first byte is followed by i digits (i < 9) is taken as it
 // stands, and all 32 bits for text, which is taken whatever follows;
 // keep and put make the value's first 8 bytes what is written, and
 // digits keeps the count of digits after the first byte, which text
 // writes none of.
-struct PlainForms {
+struct PlainShapes {
     unsigned char row[256];
     std::uint32_t ends[10];
     std::uint32_t digits[10];
     std::uint64_t keep[10];
     std::uint64_t put[10];
-    constexpr PlainForms()
+    constexpr PlainShapes()
         : row{}, ends{0xFF, 0xFF, 0x01, 0, 0xFE, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0}, digits{}, keep{}, put{}
     {
         for (unsigned c = 0; c < 256; c++) {
@@ -267,15 +251,15 @@ struct PlainForms {
                                                 : k == byte_text  ? 6
                                                                   : 8);
         }
-        for (unsigned f = 0; f < 10; f++) {
-            bool text = f == 6 || f == 7;
-            digits[f] = text ? 0 : ~0u;
-            keep[f] = text ? 0 : ~std::uint64_t{0};
-            put[f] = text ? '0' : 0;
+        for (unsigned shape = 0; shape < 10; shape++) {
+            bool text = shape == 6 || shape == 7;
+            digits[shape] = text ? 0 : ~0u;
+            keep[shape] = text ? 0 : ~std::uint64_t{0};
+            put[shape] = text ? '0' : 0;
         }
     }
 };
-inline constexpr PlainForms plain_forms{};
+inline constexpr PlainShapes plain_shapes{};
 
 // Whether the n bytes at text hold an "e" or an "E": each word with its
 // bytes past n made 0xFF, and the letter made 0, and a zero byte looked
@@ -291,7 +275,7 @@ inline bool has_letter_e(const char *text, std::size_t n)
     return (e & tops) != 0;
 }
 
-// The value's form from its first two bytes (plain_forms), and the digits
+// The value's shape from its first two bytes (plain_shapes), and the digits
 // that follow the first byte from the word after it, without a branch
 // between text and numbers, which come at random. An exponent's letter
 // is looked for only in a number that has a letter at all among its n
@@ -305,22 +289,22 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     std::uint64_t t = load_le64(text + 1) ^ each_byte('0');
     std::uint64_t not_digit = (((t & lows) + each_byte(0x80 - 10)) | t) & tops;
     unsigned after = static_cast<unsigned>(__builtin_ctzll(not_digit >> 7 | std::uint64_t{1} << 63) + 1) >> 3;
-    unsigned form = plain_forms.row[static_cast<unsigned char>(text[0])] + static_cast<unsigned>(text[1] == '0');
-    std::uint32_t ends = plain_forms.ends[form];
+    unsigned shape = plain_shapes.row[static_cast<unsigned char>(text[0])] + static_cast<unsigned>(text[1] == '0');
+    std::uint32_t ends = plain_shapes.ends[shape];
     std::uint64_t letters = (w & line_bytes.bit6_in[0][n]) | (load_le64(text + 8) & line_bytes.bit6_in[1][n]) |
                             (load_le64(text + 16) & line_bytes.bit6_in[2][n]);
     if (__builtin_expect(n > 24, 0))
         letters |= load_le64(text + 24) & line_bytes.bit6_in[3][n];
     // A number with a letter is looked at again; text is taken whatever
     // its letters (keep is 0).
-    std::uint64_t keep = plain_forms.keep[form];
+    std::uint64_t keep = plain_shapes.keep[shape];
     if (__builtin_expect(((ends >> after) & 1) == 0, 0) || __builtin_expect((letters & keep) != 0, 0)) {
         if (((ends >> after) & 1) == 0 || has_letter_e(text, n))
             return nullptr;
     }
     // Text is "0", one byte, without a branch.
-    store_le64(p, (w & keep) | plain_forms.put[form]);
-    return p + ((after & plain_forms.digits[form]) + 1);
+    store_le64(p, (w & keep) | plain_shapes.put[shape]);
+    return p + ((after & plain_shapes.digits[shape]) + 1);
 }
 
 inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
@@ -360,41 +344,8 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
     if (!zero && !clamp)
         return nullptr;
     unsigned answer = zero ? 0 : 1 + static_cast<unsigned>(negative);
-    std::memcpy(p, exponent_answers[answer], 11);
+    std::memcpy(p, exponent_answers[answer], value_store_max);
     return p + exponent_answer_sizes[answer];
-}
-
-// The eight digits of x, below 10^8, leading zeros and all, as the bytes
-// of a word: the first digit in bits 0 to 7, so that store_le64 puts them
-// in order. x is split into two halves of four digits, each half into two
-// of two digits, and each of those into two digits, the parts side by
-// side in lanes of 32, 16 and 8 bits: each step divides every lane at
-// once by one multiply, as n * 10486 >> 20 is n / 100 for n below 10^4
-// and n * 103 >> 10 is n / 10 for n below 100, and no lane's product
-// reaches the next lane.
-inline std::uint64_t eight_digit_word(std::uint32_t x)
-{
-    std::uint64_t v = x / 10000 | std::uint64_t{x % 10000} << 32;
-    std::uint64_t hundreds = (v * 10486) >> 20 & 0x0000007f0000007f;
-    v = hundreds | (v - hundreds * 100) << 16;
-    std::uint64_t tens = (v * 103) >> 10 & 0x000f000f000f000f;
-    v = tens | (v - tens * 10) << 8;
-    return v + 0x3030303030303030;
-}
-
-// How many digits x has, from 1 to 8 (x from 1 to 10^8 - 1).
-inline unsigned digit_count(std::uint32_t x)
-{
-    if (x >= 10000)
-        return x >= 1000000 ? (x >= 10000000 ? 8 : 7) : (x >= 100000 ? 6 : 5);
-    return x >= 100 ? (x >= 1000 ? 4 : 3) : (x >= 10 ? 2 : 1);
-}
-
-inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t low)
-{
-    store_le64(dst, eight_digit_word(high));
-    store_le64(dst + 8, eight_digit_word(low));
-    return high != 0 ? 8 - digit_count(high) : low != 0 ? 16 - digit_count(low) : 16;
 }
 
 } // namespace portable

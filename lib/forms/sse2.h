@@ -61,11 +61,6 @@ inline std::uint64_t byte_bits64(const char *p, char c)
            std::uint64_t{byte_bits(p + 48, c)} << 48;
 }
 
-inline unsigned lf_bits(const char *p)
-{
-    return byte_bits(p, '\n');
-}
-
 inline std::uint64_t lf_bits64(const char *p)
 {
     return byte_bits64(p, '\n');
@@ -129,7 +124,7 @@ inline bool may_be_code_zero_text(const char *text, std::size_t n)
     return (digit & low_masks.of[n]) == 0;
 }
 
-// Without a branch on the line's form, padded or bare, CR or not: every
+// Without a branch on the line's shape, padded or bare, CR or not: every
 // byte before the line end is a blank, a tab or a "0", and there is one
 // "0".
 inline bool is_code_zero_text(const char *text, std::size_t n)
@@ -158,7 +153,7 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     unsigned is_text = kind & prefix_text;
     unsigned negative = (kind >> 1) & 1;
     unsigned end = static_cast<unsigned>(__builtin_ctz(~(digit | negative))); // sign and digits
-    // Set for any other form of number: more than eight characters of
+    // Set for any other shape of number: more than eight characters of
     // sign and digits, an exponent, or another beginning. A number seldom
     // has one, and the test is made only once, on all of them.
     unsigned other = (kind & prefix_other) | ((((end - 1) >> 3) | exponent) & (is_text - 1));
@@ -178,29 +173,6 @@ inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
         return nullptr;
     unsigned digit = digit_bits(lo) | digit_bits(hi) << 16;
     return put_exponent_answer(p, text, digit, static_cast<unsigned>(__builtin_ctz(exponent)));
-}
-
-// Each step works on every lane at once: the two numbers of eight digits
-// in 64-bit lanes divided by 10^4 (x * ceil(2^45 / 10^4) >> 45, exact
-// below 10^8), the four numbers of four digits so made in 32-bit lanes
-// divided by 100 (n * 5243 >> 19) and the eight of two digits in 16-bit
-// lanes by 10 (n * 6554 >> 16), each remainder shifted up beside its
-// quotient, so that the sixteen digits come out in the bytes in order.
-inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t low)
-{
-    const __m128i x = _mm_set_epi64x(low, high);
-    const __m128i q4 = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xd1b71759u))), 45);
-    const __m128i r4 = _mm_sub_epi32(x, _mm_mul_epu32(q4, _mm_set1_epi32(10000)));
-    const __m128i fours = _mm_or_si128(q4, _mm_slli_epi64(r4, 32));
-    const __m128i q2 = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
-    const __m128i r2 = _mm_sub_epi16(fours, _mm_mullo_epi16(q2, _mm_set1_epi16(100)));
-    const __m128i twos = _mm_or_si128(q2, _mm_slli_epi32(r2, 16));
-    const __m128i q1 = _mm_mulhi_epu16(twos, _mm_set1_epi16(6554));
-    const __m128i r1 = _mm_sub_epi16(twos, _mm_mullo_epi16(q1, _mm_set1_epi16(10)));
-    const __m128i digits = _mm_add_epi8(_mm_or_si128(q1, _mm_slli_epi16(r1, 8)), _mm_set1_epi8('0'));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), digits);
-    unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_set1_epi8('0'))));
-    return static_cast<unsigned>(__builtin_ctz(~zeros)); // 16 when all are zeros
 }
 
 } // namespace sse2

@@ -1,0 +1,76 @@
+// A record's text as the record loop (record_loop.inc) gathers it, and
+// what the loop calls of record_line.cpp to gather it and write it out.
+#pragma once
+
+#include "kernels.h"
+#include "output.h"
+#include "record_line.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The fixed buffer that holds a record's text while it has at most
+// room_period values: one of the module, where one on the stack would be
+// probed and guarded at every record.
+struct RecordBuffer {
+    alignas(64) char fixed[4096];
+};
+
+// Each value adds at most value_room characters to the text: ", " and 11
+// for the number. Its writer may store value_store_max bytes (kernels.h)
+// from the number's place, past the end it returns, and the next value
+// then writes over them.
+constexpr std::size_t value_room = 13;
+static_assert(value_room >= 2 + value_store_max, "a value's room holds all that its writer stores");
+static_assert((room_period & (room_period - 1)) == 0, "the room period is a power of two, a mask of the count");
+static_assert(room_period * value_room <= sizeof RecordBuffer::fixed, "the fixed buffer holds the first values");
+
+// The most text of a record that goes out by fixed-size moves: 64 bytes,
+// measured against 32 and 80 (bench/constant short_text 32 64 80). Each
+// value takes three characters at least, so such a line has at most
+// short_text / 3 values, and its triple count has one digit. Its room in
+// the output holds that digit, short_text bytes of text copied whole, and
+// the closing ",\r\n" and a NUL stored at its end.
+constexpr std::size_t short_text = 64;
+constexpr std::size_t short_line_room = 1 + short_text + 4;
+static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit");
+static_assert(short_text <= sizeof RecordBuffer::fixed, "a short line's text is copied whole from the fixed buffer");
+static_assert(short_line_room <= output_room_max, "a short line fits the output's room");
+
+// A long line's room for its triple count, at most 20 digits.
+constexpr std::size_t count_room = 24;
+static_assert(count_room <= output_room_max, "the triple count fits the output's room");
+
+// Why common_pairs stopped.
+enum Stop { stop_room, stop_value, stop_code, stop_not_in_place };
+
+// A record's text as it is gathered: where it is (the fixed buffer, or
+// the heap), where it ends, the room it has, and the values in it.
+struct Record {
+    char *text;
+    char *tail;
+    std::size_t capacity;
+    std::uint64_t value_count;
+};
+
+// How gathering a record's values ended.
+enum Gathered {
+    gathered_code_zero, // at the group-code-0 pair that ends it, now the current pair
+    gathered_input_end, // at the end of the input, after some values
+    gathered_nothing,   // at the end of the input, before any value
+    gathered_no_memory, // no room left for its text (reported)
+};
+
+// Writes the decimal digits of v at p and returns the end (at most 20
+// bytes).
+char *format_u64(char *p, std::uint64_t v);
+
+// A record's text grows by doubling once the fixed buffer is full.
+// Returns the text's new place, its first length bytes kept, or nullptr
+// when no memory is left, reported (the text is then let go).
+char *grow_text(char *text, const char *fixed, std::size_t length, std::size_t grown);
+
+// Any value line in place, n characters before its LF, written as
+// put_value writes it (record_line.h), through a line buffer and
+// value_to_int: what the record loop's own forms do not take.
+char *put_converted(char *p, const char *text, std::size_t n);
