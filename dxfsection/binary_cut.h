@@ -4,9 +4,11 @@
 // that dxfints reads.
 #pragma once
 
+#include "lines.h"
 #include "value_types.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // How a walk over a binary drawing ended.
 enum class BinaryEnd : unsigned char {
@@ -16,19 +18,34 @@ enum class BinaryEnd : unsigned char {
     failed,           // bad input, reported, or a failed read or write
 };
 
+// One walk over a binary drawing: what it is asked for, and where it
+// stands. The caller sets the first four; the walk the rest.
+struct BinaryWalk {
+    bool listing = false;   // list every section's name instead of writing one section
+    const char *want = "";  // the section to write
+    std::size_t want_n = 0; // the length of its name
+    bool titled = true;     // the input begins with the drawing's 22-byte title, not inside it
+
+    bool one_byte_codes = false;   // group codes of one byte (R12 and before)
+    std::size_t pos = 0;           // the first byte of the pair being read, in in_buf
+    std::uint64_t base = 0;        // the input's bytes before in_buf[0]
+    bool ended = false;            // the input has ended
+    bool copying = false;          // inside the section: each pair is written
+    bool after_section = false;    // the pair before was "0 SECTION"
+    bool in_listed = false;        // listing: inside the section named last, before its ENDSEC pair
+    char listed[line_buffer_size]; // the name of that section
+};
+
 // Walks the binary drawing whose first bytes, its 22-byte title first
 // (titled), or the pairs where a walk before this one left it, are at
-// the read position. With listing, writes each section's name on a
-// line of its own; otherwise writes the first section named want (want_n
-// bytes): the comment pair, its pairs from "0 SECTION" through "0 ENDSEC"
-// as ASCII DXF (group codes right-aligned in three columns, LF line
-// ends), and a "0 EOF" pair, leaving a seekable input just past the
-// ENDSEC pair. What is written is whole pairs, however the input ends.
-BinaryEnd binary_walk(bool listing, const char *want, std::size_t want_n, bool titled);
-
-// Listing, the name of the section listed last: the section that a walk
-// that ended in one ended in.
-const char *binary_listed_name();
+// the read position. With listing, writes each section's name on a line
+// of its own; otherwise writes the first section named want: the comment
+// pair, its pairs from "0 SECTION" through "0 ENDSEC" as ASCII DXF (group
+// codes right-aligned in three columns, LF line ends), and a "0 EOF"
+// pair, leaving a seekable input just past the ENDSEC pair. What is
+// written is whole pairs, however the input ends. A walk that ends inside
+// a section has it in want or, listing, in listed.
+BinaryEnd binary_walk(BinaryWalk &walk);
 
 // The type of the values of a group code (value_types.h).
 ValueType value_type(unsigned code);

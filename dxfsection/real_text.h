@@ -1,5 +1,5 @@
 // A double as ASCII DXF text: the shortest decimal that reads back as the
-// same double, in the form std::to_chars(first, last, d) writes it. The
+// same double, as std::to_chars(first, last, d) writes it. The
 // decimal is found here; put_real, which lays out its text, is in
 // real_text.inc, built for each form of the kernels with the form's
 // digits.

@@ -15,6 +15,7 @@
 // first line.
 
 #include "section_cut.h"
+#include "section_scan.h"
 
 #include "binary_cut.h"
 #include "block_reader.h"
@@ -31,54 +32,24 @@
 
 namespace {
 
-// The state of one cut (or listing) of a drawing, made anew by each walk.
-struct Cut {
-    int input_fd = -1;      // where the drawing is read from
-    const char *want = "";  // the section's name
-    std::size_t want_n = 0; // the length of its name
-    bool listing = false;   // listing the names instead of cutting one section
-    bool done = false;      // the section has been written through its ENDSEC pair
-
-    // Where the scan stands: the bytes before scan_at have been looked at.
-    std::size_t scan_at = 0;
-    bool odd = false;           // the line that holds scan_at is a value line (its index is odd)
-    bool at_start = true;       // scan_at begins a line
-    bool mid_line = false;      // in_buf[0] is inside a line whose start was let go
-    bool prev_cr = false;       // the byte before in_buf[0] was a CR
-    std::size_t text_start = 0; // where the drawing's first line begins in in_buf, past a byte-order mark
-
-    bool pending = false;          // a "0 SECTION" pair was found, and the pair after it is not whole yet
-    std::size_t pending_start = 0; // where that "0 SECTION" pair begins in in_buf
-    bool copying = false;          // inside the section: the input is copied from copy_from
-    std::size_t copy_from = 0;     // the first byte in in_buf not yet copied
-    bool eol_known = false;        // the first line has ended, and so the drawing's line end is known
-    bool eol_crlf = false;         // the drawing's lines end in CR LF
-    bool eol_cr_cr = false;        // they end in CR CR LF, and are read and written as CR LF
-    unsigned crs_held = 0;         // the CRs that end the last span written, not yet written (eol_cr_cr)
-    bool in_listed = false;        // listing: inside the section named last, before its ENDSEC pair
-    char listed[line_buffer_size]; // the name of that section, for the message when the input ends inside it
-    bool bom_open = true;          // the bytes read so far may still be the start of a byte-order mark
-};
-Cut cut;
-
 constexpr std::size_t none = SIZE_MAX;
 
 // The longest line that can be SECTION or ENDSEC: "SECTION", a CR, an LF;
 // and a CR more where the lines end in CR CR LF.
 constexpr std::size_t keyword_line_max = 9;
-std::size_t keyword_line_limit()
+std::size_t keyword_line_limit(Cut &cut)
 {
     return keyword_line_max + cut.eol_cr_cr;
 }
 
 // The most bytes a whole line takes in this drawing's input: its text and
 // its line end.
-std::size_t line_limit()
+std::size_t line_limit(Cut &cut)
 {
     return line_input_max + cut.eol_cr_cr;
 }
 
-void put_eol()
+void put_eol(Cut &cut)
 {
     output_put(cut.eol_crlf ? "\r\n" : "\n", cut.eol_crlf ? 2 : 1);
 }
@@ -94,7 +65,7 @@ std::size_t lf_after(std::size_t s, std::size_t limit, bool *read_all)
 }
 
 // The length of the line [s, lf) without its line end.
-inline std::size_t text_length(std::size_t s, std::size_t lf)
+inline std::size_t text_length(Cut &cut, std::size_t s, std::size_t lf)
 {
     std::size_t n = without_cr(in_buf + s, lf - s);
     return cut.eol_cr_cr ? without_cr(in_buf + s, n) : n;
@@ -104,7 +75,7 @@ inline std::size_t text_length(std::size_t s, std::size_t lf)
 // line start, of the line before: none if it lies more than limit bytes
 // back or before what is kept. The drawing's first line begins at
 // text_start, and in_buf[0] begins a line unless mid_line says so.
-std::size_t line_start_before(std::size_t pos, std::size_t limit)
+std::size_t line_start_before(Cut &cut, std::size_t pos, std::size_t limit)
 {
     std::size_t lo = pos > limit ? pos - limit : 0;
     if (lo < cut.text_start)
@@ -119,7 +90,7 @@ std::size_t line_start_before(std::size_t pos, std::size_t limit)
 // CR CR LF: of the CRs before an LF, one fewer when there are two or
 // more. The last two CRs of a span wait in crs_held for the byte after
 // them, which may be in the next span.
-void put_mended(std::size_t from, std::size_t to)
+void put_mended(Cut &cut, std::size_t from, std::size_t to)
 {
     while (from < to) {
         std::size_t n = to - from < output_room_max - 2 ? to - from : output_room_max - 2;
@@ -145,7 +116,7 @@ void put_mended(std::size_t from, std::size_t to)
 }
 
 // The CRs held at the end of what was written, at the end of the input.
-void put_held_crs()
+void put_held_crs(Cut &cut)
 {
     output_put("\r\r", cut.crs_held);
     cut.crs_held = 0;
@@ -153,10 +124,10 @@ void put_held_crs()
 
 // Writes in_buf[from, to), a span of the section: from a file into a
 // pipe, without a copy where the kernel allows it.
-void put_span(std::size_t from, std::size_t to)
+void put_span(Cut &cut, std::size_t from, std::size_t to)
 {
     if (cut.eol_cr_cr)
-        put_mended(from, to);
+        put_mended(cut, from, to);
     else
         output_put_from(in_buf + from, to - from, cut.input_fd, input_offset(from));
 }
@@ -164,7 +135,7 @@ void put_span(std::size_t from, std::size_t to)
 // The drawing's line end, from its first line's, which ends at the LF at
 // lf: CR LF, LF, or CR CR LF, as a drawing written twice through a
 // text-mode stream has them, which is said.
-void first_line_ends(std::size_t lf)
+void first_line_ends(Cut &cut, std::size_t lf)
 {
     cut.eol_known = true;
     cut.eol_crlf = lf > 0 ? in_buf[lf - 1] == '\r' : cut.prev_cr;
@@ -177,31 +148,31 @@ void first_line_ends(std::size_t lf)
 
 // Before the scan: the first line's end, when it is read. No line before
 // it is a value line, and so no candidate comes before it either.
-void find_first_line_end()
+void find_first_line_end(Cut &cut)
 {
     if (cut.eol_known || cut.scan_at >= input_end())
         return;
     const void *lf = std::memchr(in_buf + cut.scan_at, '\n', input_end() - cut.scan_at);
     if (lf != nullptr)
-        first_line_ends(static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf));
+        first_line_ends(cut, static_cast<std::size_t>(static_cast<const char *>(lf) - in_buf));
 }
 
-void start_copy(std::size_t from)
+void start_copy(Cut &cut, std::size_t from)
 {
     output_put("999", 3);
-    put_eol();
+    put_eol(cut);
     output_put("dxfsection ", 11);
     output_put(cut.want, cut.want_n);
-    put_eol();
+    put_eol(cut);
     cut.copying = true;
     cut.copy_from = from;
 }
 
 // The section's ENDSEC pair ends at end: the section goes out through it,
 // then the end of the file, and the input is left there.
-void end_copy(std::size_t end)
+void end_copy(Cut &cut, std::size_t end)
 {
-    put_span(cut.copy_from, end);
+    put_span(cut, cut.copy_from, end);
     // The closing pair, which dxfints, stopping at ENDSEC, does not read.
     if (cut.eol_crlf)
         output_put_last("0\r\nEOF\r\n", 8);
@@ -214,19 +185,19 @@ void end_copy(std::size_t end)
 
 // The pair after a SECTION pair that ends at s: a section's name, when its
 // group code is 2. False while the pair is not yet whole in the buffer.
-bool name_pair(std::size_t s)
+bool name_pair(Cut &cut, std::size_t s)
 {
     bool read_all;
-    std::size_t code_lf = lf_after(s, line_limit(), &read_all);
+    std::size_t code_lf = lf_after(s, line_limit(cut), &read_all);
     if (code_lf == none)
         return read_all; // too long for a group code: no name
-    std::size_t value_lf = lf_after(code_lf + 1, line_limit(), &read_all);
+    std::size_t value_lf = lf_after(code_lf + 1, line_limit(cut), &read_all);
     if (value_lf == none)
         return read_all;
-    if (!is_code_text(in_buf + s, text_length(s, code_lf), '2'))
+    if (!is_code_text(in_buf + s, text_length(cut, s, code_lf), '2'))
         return true;
     const char *value = in_buf + code_lf + 1;
-    std::size_t value_n = text_length(code_lf + 1, value_lf);
+    std::size_t value_n = text_length(cut, code_lf + 1, value_lf);
     if (cut.listing) {
         if (value_n <= line_text_max) {
             output_put(value, value_n);
@@ -236,15 +207,17 @@ bool name_pair(std::size_t s)
             cut.in_listed = true;
         }
     } else if (is_word_text(value, value_n, cut.want, cut.want_n)) {
-        start_copy(cut.pending_start);
+        start_copy(cut, cut.pending_start);
     }
     return true;
 }
 
+} // namespace
+
 // A value line begins at q with an S or an E. The pair is looked at if
 // the value line is whole; if it is not, it is the last, unfinished pair,
 // which is kept across the read and looked at again after it.
-void candidate(std::size_t q)
+void look_at_candidate(Cut &cut, std::size_t q)
 {
     // Most value lines that begin with S or E are told from both keywords
     // by their second byte (the zero slack after the data, where the line
@@ -252,10 +225,10 @@ void candidate(std::size_t q)
     if (in_buf[q + 1] != (in_buf[q] == 'S' ? 'E' : 'N'))
         return;
     bool read_all;
-    std::size_t lf = lf_after(q, keyword_line_limit(), &read_all);
+    std::size_t lf = lf_after(q, keyword_line_limit(cut), &read_all);
     if (lf == none)
         return;
-    std::size_t value_n = text_length(q, lf);
+    std::size_t value_n = text_length(cut, q, lf);
     bool endsec = is_word_text(in_buf + q, value_n, "ENDSEC", 6);
     bool section = is_word_text(in_buf + q, value_n, "SECTION", 7);
     // Listing, the end of a section named is looked for too, so that an
@@ -265,13 +238,13 @@ void candidate(std::size_t q)
     // Its group-code line ends at q - 1, and begins past the LF before.
     if (q <= cut.text_start)
         return; // the line before was let go: too long for a group code
-    std::size_t code = line_start_before(q - 1, line_limit());
+    std::size_t code = line_start_before(cut, q - 1, line_limit(cut));
     if (code == none)
         return; // no line start near enough: too long for a group code
-    if (!is_code_text(in_buf + code, text_length(code, q - 1), '0'))
+    if (!is_code_text(in_buf + code, text_length(cut, code, q - 1), '0'))
         return;
     if (cut.copying) {
-        end_copy(lf + 1);
+        end_copy(cut, lf + 1);
         return;
     }
     if (endsec) {
@@ -279,29 +252,19 @@ void candidate(std::size_t q)
         return;
     }
     cut.pending_start = code;
-    cut.pending = !name_pair(lf + 1);
+    cut.pending = !name_pair(cut, lf + 1);
 }
 
-// prefix_xor(x) bit i: the parity of x's bits 0 to i.
-inline std::uint64_t prefix_xor(std::uint64_t x)
-{
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
+namespace {
 
 // The scan, once for each form.
 #define DXF_LOOP_FILE "scan.inc"
 #include "each_form.inc"
 #undef DXF_LOOP_FILE
 
-void scan()
+void scan(Cut &cut)
 {
-    DXF_ON_CHOSEN_FORM(scan());
+    DXF_ON_CHOSEN_FORM(scan(cut));
 }
 
 // What read_on keeps across a read: the bytes from from on, and whether
@@ -309,7 +272,7 @@ void scan()
 struct Kept {
     std::size_t from;
     bool rescan;
-    bool odd;
+    bool value_line;
 };
 
 // What may still matter after the scan: a SECTION pair whose name pair
@@ -317,32 +280,32 @@ struct Kept {
 // Inside the section, the last line as well, not for its meaning: so that
 // what a failed read leaves written ends with a whole line, as far as
 // lines are kept. Everything else is let go.
-Kept what_to_keep()
+Kept what_to_keep(Cut &cut)
 {
     std::size_t end = input_end();
     // The line that holds the end, and whether it is a value line.
-    std::size_t line = cut.at_start ? end : line_start_before(end, 2 * line_buffer_size + 1);
+    std::size_t line = cut.at_start ? end : line_start_before(cut, end, 2 * line_buffer_size + 1);
     if (cut.pending)
         return {cut.pending_start, true, false};
-    if (line != none && !cut.odd && end - line <= line_limit())
+    if (line != none && !cut.value_line && end - line <= line_limit(cut))
         return {line, true, false}; // a group-code line, still short enough to be one
-    if (line != none && cut.odd && end - line < keyword_line_limit()) {
-        std::size_t code = line > cut.text_start ? line_start_before(line - 1, line_limit()) : none;
-        if (code != none && line - code <= line_limit())
+    if (line != none && cut.value_line && end - line < keyword_line_limit(cut)) {
+        std::size_t code = line > cut.text_start ? line_start_before(cut, line - 1, line_limit(cut)) : none;
+        if (code != none && line - code <= line_limit(cut))
             return {code, true, false}; // a pair that may yet be "0 ENDSEC" or "0 SECTION"
     }
     if (cut.copying && line != none && end - line <= 2 * line_buffer_size)
-        return {line, true, cut.odd};
+        return {line, true, cut.value_line};
     return {end, false, false};
 }
 
 // Where the scan goes on after the read: from the start of what is kept,
 // or where it stands, the line it is in now begun before in_buf[0].
-void resume_after(const Kept &kept)
+void resume_after(Cut &cut, const Kept &kept)
 {
     cut.prev_cr = kept.from > 0 && in_buf[kept.from - 1] == '\r';
     if (kept.rescan) {
-        cut.odd = kept.odd;
+        cut.value_line = kept.value_line;
         cut.at_start = true;
         cut.mid_line = false;
     } else {
@@ -352,7 +315,7 @@ void resume_after(const Kept &kept)
 
 // Reads more after the bytes kept from keep on, and moves every place the
 // cut holds in the buffer with them. False when the input has ended.
-bool refill_after(std::size_t keep)
+bool refill_after(Cut &cut, std::size_t keep)
 {
     assert(keep >= cut.text_start);
     input_take_to(keep);
@@ -368,22 +331,22 @@ bool refill_after(std::size_t keep)
 
 // Reads on, keeping what may still matter (what_to_keep); what is let go
 // inside the section is copied out first. False when the input has ended.
-bool read_on()
+bool read_on(Cut &cut)
 {
-    Kept kept = what_to_keep();
+    Kept kept = what_to_keep(cut);
     if (cut.copying) {
-        put_span(cut.copy_from, kept.from);
+        put_span(cut, cut.copy_from, kept.from);
         cut.copy_from = kept.from;
     }
-    resume_after(kept);
-    return refill_after(kept.from);
+    resume_after(cut, kept);
+    return refill_after(cut, kept.from);
 }
 
 // A UTF-8 byte-order mark (EF BB BF), as some writers put before a text,
 // at the start of what is read. Looked for after each read until three
 // bytes are in or one differs; the drawing's first line, and the scan,
 // then begin after it.
-void pass_over_bom()
+void pass_over_bom(Cut &cut)
 {
     std::size_t n = input_end() - input_pos() < 3 ? input_end() - input_pos() : 3;
     if (std::memcmp(in_buf + input_pos(), "\xEF\xBB\xBF", n) != 0) {
@@ -398,18 +361,23 @@ void pass_over_bom()
 
 // A binary drawing, found at the first read: cut or listed by
 // binary_walk, and its end said as an ASCII drawing's is.
-void binary(bool list)
+void binary(const Cut &cut)
 {
-    switch (binary_walk(list, cut.want, cut.want_n, input_binary_titled())) {
+    BinaryWalk walk{};
+    walk.listing = cut.listing;
+    walk.want = cut.want;
+    walk.want_n = cut.want_n;
+    walk.titled = input_binary_titled();
+    switch (binary_walk(walk)) {
     case BinaryEnd::section_done:
     case BinaryEnd::failed:
         return;
     case BinaryEnd::ended_in_section:
-        report_line({"standard input ends inside the ", list ? binary_listed_name() : cut.want, " section"});
+        report_line({"standard input ends inside the ", cut.listing ? walk.listed : cut.want, " section"});
         mark_failure();
         return;
     case BinaryEnd::ended:
-        if (!list) {
+        if (!cut.listing) {
             report_line({"no ", cut.want, " section in standard input"});
             mark_failure();
         }
@@ -420,14 +388,14 @@ void binary(bool list)
 // The input has ended before the section's end, or without the section.
 // A failure has been reported already; after one, only whole lines go
 // out.
-void end_of_input()
+void end_of_input(Cut &cut)
 {
     if (cut.copying) {
         std::size_t end = input_end();
         if (run_status() != 0)
             end = line_start(end, cut.copy_from);
-        put_span(cut.copy_from, end);
-        put_held_crs();
+        put_span(cut, cut.copy_from, end);
+        put_held_crs(cut);
         if (run_status() == 0) {
             report_line({"standard input ends inside the ", cut.want, " section"});
             mark_failure();
@@ -449,26 +417,26 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
     input_take_binary();
     // What is written so far goes out before a read that may wait.
     input_before_read([] { return output_before_read(input_may_wait); });
-    cut = Cut{};
+    Cut cut{};
     cut.input_fd = in_fd;
     cut.want = name;
     cut.want_n = n;
     cut.listing = list;
     for (;;) {
         if (input_binary()) {
-            binary(list);
+            binary(cut);
             return;
         }
         if (cut.bom_open)
-            pass_over_bom();
-        find_first_line_end();
-        scan();
+            pass_over_bom(cut);
+        find_first_line_end(cut);
+        scan(cut);
         if (cut.done)
             return;
-        if (!read_on())
+        if (!read_on(cut))
             break;
     }
-    end_of_input();
+    end_of_input(cut);
 }
 
 } // namespace

@@ -42,10 +42,10 @@
 //           pick[2] & 0xC0 are set, the first comment holds from 2 bytes
 //           fewer to 2 more than the longest string value.
 // The second byte of a drawing that has a title made for it picks the
-// form of its group codes: of one byte if & 1, else of two; and if & 2,
+// width of its group codes: of one byte if & 1, else of two; and if & 2,
 // a "0 SECTION" pair and a pair that names the section to cut (ENTITIES
 // when the name is taken from the drawing) come before the pairs that the
-// bytes after the first two make. The form is the drawing's only when
+// bytes after the first two make. The width is the drawing's only when
 // one of those pairs or a comment pair comes first: else the bytes' own
 // first pair tells it.
 // A binary drawing's cut is ASCII, cut once more as such. Bytes that
@@ -647,9 +647,9 @@ std::string binary_drawing(const std::string &drawing, bool titled, const std::u
         one_byte = one_byte_codes(drawing);
     } else {
         title.assign("Drawing Binary DXF\r\n\x1a\0", title_size);
-        const unsigned form = pick_n >= 2 ? pick[1] : 0;
-        one_byte = form & 1;
-        if (form & 2)
+        const unsigned shape = pick_n >= 2 ? pick[1] : 0;
+        one_byte = shape & 1;
+        if (shape & 2)
             body = binary_text_pair(0, "SECTION", one_byte) +
                    binary_text_pair(2, (how & 7) < 6 ? fixed_names[how & 7] : "ENTITIES", one_byte);
         body += drawing.substr(std::min<std::size_t>(2, drawing.size()));

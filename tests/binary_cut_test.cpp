@@ -1,5 +1,5 @@
 // The section cut of binary drawings, in every form of its copy loop:
-// both forms of group code, every type of value, the list, the offset
+// both widths of group code, every type of value, the list, the offset
 // left, what a bad drawing gives, and a drawing much larger than one
 // read.
 
@@ -114,7 +114,7 @@ Applied cut_of_bytes(const std::string &bytes, const char *name = "ENTITIES")
 // Each test in every form of the copy loop.
 DXF_EACH_LOOP_FORM(BinaryCut);
 
-TEST_P(BinaryCut, WritesEveryTypeOfValueInBothFormsOfCode)
+TEST_P(BinaryCut, WritesEveryTypeOfValueInBothWidthsOfCode)
 {
     for (bool one_byte : {true, false}) {
         Binary d = binary(one_byte);
