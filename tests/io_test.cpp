@@ -334,6 +334,12 @@ TEST_P(Io, TakesByte26AsEndOfFileOnlyOffATerminal)
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Io, both_programs, program_name);
 
+#ifdef DXFINTS_SANITIZED
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // The full path of a command on the PATH, or "".
 std::string on_path(const char *command)
 {
@@ -418,6 +424,10 @@ TEST(Pipeline, ACutSucceedsWhenItsReaderStopsAtEndsec)
                 if (!stops_at_endsec)
                     reader.join();
                 Options o = Options().in(in).out(outp[1]).ignoring_sigpipe(ignored).as(dxfsection_program);
+                // LeakSanitizer cannot run under ptrace, as strace runs
+                // the program; the other sanitizers do.
+                if (sanitized)
+                    o.with_env("ASAN_OPTIONS", "detect_leaks=0");
                 Outcome r = run(stops_at_endsec ? o.under(held_back) : o);
                 close(outp[1]);
                 if (stops_at_endsec)
