@@ -56,6 +56,11 @@ inline unsigned put_sixteen_digits(char *dst, std::uint32_t high, std::uint32_t 
 DXF_SSE2_BEGIN
 namespace sse2 {
 
+// The digits of a number below 10^8 in one word, as the portable form
+// makes them: no lanes are faster for one number.
+using portable::digit_count;
+using portable::eight_digit_word;
+
 // Each step works on every lane at once: the two numbers of eight digits
 // in 64-bit lanes divided by 10^4 (x * ceil(2^45 / 10^4) >> 45, exact
 // below 10^8), the four numbers of four digits so made in 32-bit lanes
@@ -87,6 +92,8 @@ DXF_SSE2_END
 namespace avx2 {
 
 // 32 bytes a step gain nothing on 16 digits.
+using sse2::digit_count;
+using sse2::eight_digit_word;
 using sse2::put_sixteen_digits;
 
 } // namespace avx2
@@ -94,6 +101,9 @@ using sse2::put_sixteen_digits;
 
 #if DXF_HAVE_NEON
 namespace neon {
+
+using portable::digit_count;
+using portable::eight_digit_word;
 
 // The steps of the sse2 form: two numbers of eight digits divided by 10^4
 // in 64-bit products, the four of four digits by 100 in 32-bit lanes and
