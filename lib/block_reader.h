@@ -13,10 +13,9 @@
 // Bytes read at a time: 256 KiB, measured against 64, 128, 512 KiB and
 // 1 MiB (bench/constant block_size '64 * 1024' '128 * 1024' '256 * 1024'
 // '512 * 1024' '1024 * 1024', and bench/README.md's runs of small
-// drawings). The pipeline from dxfsection takes a tenth less time than at
-// 128 KiB, as dxfints makes half the reads from the pipe; 512 KiB takes a
-// little less again, for a larger buffer and LF map and more page faults
-// at the start of every small drawing.
+// drawings). A larger block gains most in the pipeline from dxfsection,
+// where dxfints makes fewer reads from the pipe, and costs a larger
+// buffer and LF map to start every small drawing with.
 constexpr std::size_t block_size = 256 * 1024;
 
 // The most a program may keep across a read: a partial line, or a few

@@ -152,24 +152,51 @@ TEST_P(BinaryCut, ReadsOnWhereACutLeftTheDrawing)
         std::string entities = "  0\nSECTION\n  2\nENTITIES\n" + d.ascii.substr(before);
         d.section("OBJECTS").endsec().text(0, "EOF");
         int in = memfd_with(d.bytes);
-        int out = memfd_with("");
         report_begin("test");
+        int out = memfd_with("");
         EXPECT_EQ(cut_section(in, out, "TABLES"), 0) << one_byte;
         EXPECT_EQ(contents_of(out), "999\ndxfsection TABLES\n" + tables + "0\nEOF\n") << one_byte;
-        for (const char *name : {"ENTITIES", "OBJECTS"}) {
-            close(out);
-            out = memfd_with("");
-            if (std::strcmp(name, "OBJECTS") == 0) {
-                EXPECT_EQ(list_sections(in, out), 0) << one_byte;
-                EXPECT_EQ(contents_of(out), "OBJECTS\n") << one_byte;
-            } else {
-                EXPECT_EQ(cut_section(in, out, name), 0) << one_byte;
-                EXPECT_EQ(contents_of(out), "999\ndxfsection ENTITIES\n" + entities + "0\nEOF\n") << one_byte;
-            }
-        }
-        close(in);
         close(out);
+        out = memfd_with("");
+        EXPECT_EQ(cut_section(in, out, "ENTITIES"), 0) << one_byte;
+        EXPECT_EQ(contents_of(out), "999\ndxfsection ENTITIES\n" + entities + "0\nEOF\n") << one_byte;
+        close(out);
+        out = memfd_with("");
+        EXPECT_EQ(list_sections(in, out), 0) << one_byte;
+        EXPECT_EQ(contents_of(out), "OBJECTS\n") << one_byte;
+        close(out);
+        close(in);
     }
+}
+
+// A bad pair found by a cut that read on inside a drawing is said at its
+// byte in the file, as a cut from the start would say it.
+TEST_P(BinaryCut, SaysABadPairAtItsByteInTheFile)
+{
+    Binary d = binary(false);
+    d.section("TABLES").endsec().section("ENTITIES").text(0, "LINE");
+    std::size_t bad_at = d.bytes.size();
+    d.bytes += std::string(
+        "\xff\x00"
+        "A",
+        4);
+    int in = memfd_with(d.bytes);
+    int out = memfd_with("");
+    int saved = dup(2);
+    int err = memfd_with("");
+    dup2(err, 2);
+    report_begin("test");
+    int tables = cut_section(in, out, "TABLES");
+    int entities = cut_section(in, out, "ENTITIES");
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_EQ(tables, 0);
+    EXPECT_EQ(entities, 1);
+    EXPECT_EQ(contents_of(err), "test: standard input has group code 255, which has no value type, at byte " +
+                                    std::to_string(bad_at) + "\n");
+    close(err);
+    close(out);
+    close(in);
 }
 
 // What a drawing that ends early or holds what the form does not allow
