@@ -11,6 +11,44 @@
 #include "record_line.h"
 #include "report.h"
 
+#include <cstring>
+
+namespace {
+
+// The type pair's value, its line end left out, and ", " before the
+// record's line; taken back when the record writes no line after all.
+bool write_typed_record_line()
+{
+    std::size_t n = std::strcspn(value_line, "\n");
+    output_put(value_line, n);
+    output_put(", ", 2);
+    std::uint64_t typed = output_count();
+    bool more = write_record_line();
+    if (output_count() == typed)
+        output_unput(n + 2);
+    return more;
+}
+
+// The leading pairs passed over, then the first type pair, whose group
+// code is not looked at, and each record up to the ENDSEC type pair.
+template <bool types>
+bool records(int leading)
+{
+    bool more = true;
+    for (; leading >= 0 && more; leading--)
+        more = read_pair();
+    while (more && !is_endsec(value_line))
+        more = types ? write_typed_record_line() : write_record_line();
+    return more;
+}
+
+} // namespace
+
+bool convert_records(int leading, bool types)
+{
+    return types ? records<true>(leading) : records<false>(leading);
+}
+
 int convert_section(int in_fd, int out_fd)
 {
     output_begin(out_fd);
@@ -21,12 +59,7 @@ int convert_section(int in_fd, int out_fd)
 
     // Three leading pairs, then the first type pair, whose group code is
     // not looked at.
-    bool more = true;
-    for (int leading = 3; leading >= 0 && more; leading--)
-        more = read_pair();
-
-    while (more && !is_endsec(value_line))
-        more = write_record_line();
+    bool more = records<false>(3);
 
     if (more)
         input_leave_offset();

@@ -5,3 +5,10 @@
 // Returns the exit status: 0, or 1 after a read, write or memory failure.
 // The run's messages and status are the caller's to begin (report_begin).
 int convert_section(int in_fd, int out_fd);
+
+// Converts the records of a section whose pairs the pair input reads from
+// where it stands (pairs_here), after leading pairs passed over, to the
+// output begun by the caller. With types, each record line begins with
+// its type pair's value and ", ". True when it stopped at the ENDSEC type
+// pair, false at the end of the input.
+bool convert_records(int leading, bool types);

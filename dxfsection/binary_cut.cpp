@@ -55,7 +55,7 @@ bool make_readable(BinaryWalk &walk, std::size_t n)
     return true;
 }
 
-// Reports bad input found at in_buf[at]: "standard input has WHAT at byte
+// Reports bad input found at in_buf[at]: "INPUT has WHAT at byte
 // N", N counted from the file's first byte (from the first byte read,
 // where the input is no file), WHAT in three parts.
 void bad_input(BinaryWalk &walk, const char *what, const char *number, const char *rest, std::size_t at)
@@ -64,7 +64,7 @@ void bad_input(BinaryWalk &walk, const char *what, const char *number, const cha
     file_offset in_file = input_offset(at);
     std::uint64_t n = in_file >= 0 ? static_cast<std::uint64_t>(in_file) : walk.base + at;
     *std::to_chars(offset, offset + sizeof offset - 1, n).ptr = '\0';
-    report_line({"standard input has ", what, number, rest, " at byte ", offset});
+    report_line({input_name(), " has ", what, number, rest, " at byte ", offset});
     mark_failure();
 }
 

@@ -141,9 +141,9 @@ void first_line_ends(Cut &cut, std::size_t lf)
     cut.eol_crlf = lf > 0 ? in_buf[lf - 1] == '\r' : cut.prev_cr;
     cut.eol_cr_cr = lf >= cut.text_start + 2 && in_buf[lf - 1] == '\r' && in_buf[lf - 2] == '\r';
     if (cut.eol_cr_cr)
-        report_line(
-            {"standard input's lines end in CR CR LF, as a drawing written twice through a text "
-             "stream has them: read, and written, as CR LF"});
+        report_line({input_name(),
+                     "'s lines end in CR CR LF, as a drawing written twice through a text "
+                     "stream has them: read, and written, as CR LF"});
 }
 
 // Before the scan: the first line's end, when it is read. No line before
@@ -159,6 +159,11 @@ void find_first_line_end(Cut &cut)
 
 void start_copy(Cut &cut, std::size_t from)
 {
+    if (cut.locating) {
+        cut.found = cut.done = true;
+        input_take_to(from);
+        return;
+    }
     output_put("999", 3);
     put_eol(cut);
     output_put("dxfsection ", 11);
@@ -172,6 +177,11 @@ void start_copy(Cut &cut, std::size_t from)
 // then the end of the file, and the input is left there.
 void end_copy(Cut &cut, std::size_t end)
 {
+    if (cut.ahead) {
+        cut.end_at = end;
+        cut.done = true;
+        return;
+    }
     put_span(cut, cut.copy_from, end);
     // The closing pair, which dxfints, stopping at ENDSEC, does not read.
     if (cut.eol_crlf)
@@ -373,12 +383,12 @@ void binary(const Cut &cut)
     case BinaryEnd::failed:
         return;
     case BinaryEnd::ended_in_section:
-        report_line({"standard input ends inside the ", cut.listing ? walk.listed : cut.want, " section"});
+        report_line({input_name(), " ends inside the ", cut.listing ? walk.listed : cut.want, " section"});
         mark_failure();
         return;
     case BinaryEnd::ended:
         if (!cut.listing) {
-            report_line({"no ", cut.want, " section in standard input"});
+            report_line({"no ", cut.want, " section in ", input_name()});
             mark_failure();
         }
         return;
@@ -397,14 +407,14 @@ void end_of_input(Cut &cut)
         put_span(cut, cut.copy_from, end);
         put_held_crs(cut);
         if (run_status() == 0) {
-            report_line({"standard input ends inside the ", cut.want, " section"});
+            report_line({input_name(), " ends inside the ", cut.want, " section"});
             mark_failure();
         }
     } else if (cut.listing && cut.in_listed && run_status() == 0) {
-        report_line({"standard input ends inside the ", cut.listed, " section"});
+        report_line({input_name(), " ends inside the ", cut.listed, " section"});
         mark_failure();
     } else if (!cut.listing && run_status() == 0) {
-        report_line({"no ", cut.want, " section in standard input"});
+        report_line({"no ", cut.want, " section in ", input_name()});
         mark_failure();
     }
 }
@@ -422,14 +432,29 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
     cut.want = name;
     cut.want_n = n;
     cut.listing = list;
+    cut_walk(cut);
+}
+
+} // namespace
+
+void cut_walk(Cut &cut)
+{
+    cut.done = false;
     for (;;) {
         if (input_binary()) {
-            binary(cut);
+            if (cut.locating)
+                cut.binary = cut.done = true;
+            else
+                binary(cut);
             return;
         }
         if (cut.bom_open)
             pass_over_bom(cut);
         find_first_line_end(cut);
+        if (cut.locating && cut.eol_cr_cr) {
+            cut.crs_doubled = cut.done = true;
+            return;
+        }
         scan(cut);
         if (cut.done)
             return;
@@ -439,7 +464,59 @@ void walk(int in_fd, int out_fd, bool list, const char *name, std::size_t n)
     end_of_input(cut);
 }
 
+void cut_binary(const Cut &cut)
+{
+    binary(cut);
+}
+
+namespace {
+
+// After a scan ahead: the section's end, or the bytes to keep.
+void after_ahead_scan(Cut &cut)
+{
+    if (cut.done) {
+        if (cut.eol_crlf)
+            input_end_at(cut.end_at, "0\r\nEOF\r\n", 8);
+        else
+            input_end_at(cut.end_at, "0\nEOF\n", 6);
+        return;
+    }
+    Kept kept = what_to_keep(cut);
+    resume_after(cut, kept);
+    cut.kept_from = kept.from;
+    input_keep_from(kept.from);
+}
+
 } // namespace
+
+void cut_ahead_begin(Cut &cut)
+{
+    cut.locating = false;
+    cut.ahead = cut.copying = true;
+    cut.done = false;
+    cut.scan_at = input_pos();
+    cut.copy_from = input_pos();
+    cut.value_line = false;
+    cut.at_start = true;
+    scan(cut);
+    after_ahead_scan(cut);
+}
+
+void cut_ahead_after_read(Cut &cut)
+{
+    if (cut.done)
+        return;
+    std::size_t shift = input_moved_by();
+    // The buffer begins where the program's reading stood, a line start,
+    // unless the scan's bytes kept go back further.
+    if (shift < cut.kept_from)
+        cut.mid_line = false;
+    cut.scan_at = cut.kept_from - shift;
+    cut.copy_from = cut.scan_at;
+    cut.text_start = cut.text_start > shift ? cut.text_start - shift : 0;
+    scan(cut);
+    after_ahead_scan(cut);
+}
 
 int cut_section(int in_fd, int out_fd, const char *name)
 {

@@ -13,3 +13,30 @@ int cut_section(int in_fd, int out_fd, const char *name);
 // Writes the name of every section of the drawing read from in_fd, one a
 // line, reading the input to its end. Returns 0, or 1 after a failure.
 int list_sections(int in_fd, int out_fd);
+
+// A program that converts the section where it lies in the read buffer
+// walks the drawing with a Cut of its own (section_scan.h), the reader
+// begun by it (input_begin, input_take_binary) and its output too.
+struct Cut;
+
+// Walks the drawing as cut_section does, from where the reader stands,
+// and reports the end of the input as it does. With cut.locating, stops
+// at once at a binary drawing (cut.binary), at a first line that ends in
+// CR CR LF (cut.crs_doubled), or at the section's "0 SECTION" pair, then
+// at the read position (cut.found), having written nothing; the walk goes
+// on as a cut, writing, when called again without cut.locating.
+void cut_walk(Cut &cut);
+
+// The binary drawing at the read position, cut as cut_section cuts it.
+void cut_binary(const Cut &cut);
+
+// From the section's start at the read position, the scan goes on ahead
+// of the program's own reading, for the pair that ends the section: it
+// scans what is read now, and then, from cut_ahead_after_read (run after
+// each read: input_after_read), what each read adds. Once the section's
+// end is found (cut.done), the input is ended just past it
+// (input_end_at), followed by the "0 EOF" pair a cut writes there; until
+// then the bytes the scan may look at again are kept across each read
+// (input_keep_from).
+void cut_ahead_begin(Cut &cut);
+void cut_ahead_after_read(Cut &cut);

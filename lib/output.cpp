@@ -48,7 +48,7 @@ void fail_output(int err)
     if (system_reader_gone(err))
         mark_failure();
     else
-        report_failure("cannot write standard output", err);
+        report_failure({"cannot write ", output_name()}, err);
 }
 
 // Out of line, as output_flush is: a write comes once a buffer, and
@@ -216,6 +216,19 @@ int output_close()
     if (wrote && !out_failed && !system_close(out_fd, &err))
         fail_output(err);
     return run_status();
+}
+
+std::uint64_t output_count()
+{
+    return out_taken + out_len;
+}
+
+bool output_unput(std::size_t n)
+{
+    if (out_len < n)
+        return false;
+    out_len -= n;
+    return true;
 }
 
 bool output_failed()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "system.h"
 
@@ -40,6 +41,13 @@ bool output_before_read(bool (*may_wait)());
 // given everything before text is no failure, and does not end the
 // program; one that goes away before that is what it always is.
 void output_put_last(const char *text, std::size_t n);
+
+// The bytes put so far, since output_begin.
+std::uint64_t output_count();
+
+// Takes back the last n bytes put, if they are still in the buffer: true
+// then.
+bool output_unput(std::size_t n);
 
 // Writes everything buffered. After a failure further output is dropped.
 void output_flush();

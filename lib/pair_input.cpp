@@ -139,3 +139,10 @@ void pairs_begin(int fd)
     skip_rest = false;
     code_line[0] = value_line[0] = '\0';
 }
+
+void pairs_here()
+{
+    map_lines();
+    skip_rest = false;
+    code_line[0] = value_line[0] = '\0';
+}

@@ -29,6 +29,10 @@ bool read_pair();
 // line buffers empty.
 void pairs_begin(int fd);
 
+// Starts reading pairs from where the block reader, begun and read from
+// by someone else, stands: the buffer is mapped, both line buffers empty.
+void pairs_here();
+
 // The LF map: bit i of lf_map[k] is set for an LF at in_buf[64 * k + i].
 // It covers the buffer from its start to past the zero slack after the
 // data, and is made again at each read (map_lines.inc: one lf_bits64 and

@@ -10,6 +10,9 @@ namespace {
 
 const char *program_name = "";
 int status;
+const char *in_name = "standard input";
+const char *out_name = "standard output";
+void (*before_message)();
 
 void put_message(const char *text, std::size_t n)
 {
@@ -66,6 +69,8 @@ void report_line(std::initializer_list<const char *> parts)
         }
     }
     line[n++] = '\n';
+    if (before_message != nullptr)
+        before_message();
     put_message(line, n);
 }
 
@@ -78,6 +83,42 @@ void report_failure(const char *what, int err)
     status = 1;
 }
 
+void report_failure(std::initializer_list<const char *> what, int err)
+{
+    // At most three parts, the error's text among them.
+    const char *p[4] = {"", "", "", ""};
+    std::size_t k = 0;
+    for (const char *part : what)
+        if (k < 3)
+            p[k++] = part;
+    if (err != 0)
+        report_line({p[0], p[1], p[2], ": ", system_error_text(err)});
+    else
+        report_line({p[0], p[1], p[2]});
+    status = 1;
+}
+
+void report_names(const char *input, const char *output)
+{
+    in_name = input;
+    out_name = output;
+}
+
+const char *input_name()
+{
+    return in_name;
+}
+
+const char *output_name()
+{
+    return out_name;
+}
+
+void report_before_message(void (*hook)())
+{
+    before_message = hook;
+}
+
 void mark_failure()
 {
     status = 1;
@@ -86,4 +127,9 @@ void mark_failure()
 int run_status()
 {
     return status;
+}
+
+void report_status_clear()
+{
+    status = 0;
 }

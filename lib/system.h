@@ -85,3 +85,67 @@ bool system_set_pipe_size(int fd, int size);
 // system_can_splice says whether to_fd can take such moves at all.
 bool system_can_splice(int to_fd);
 std::ptrdiff_t system_splice(int from_fd, file_offset offset, int to_fd, std::size_t n, int *err);
+
+// Files named on a command line (dxf2ints). A name is the command line's
+// own: its bytes on POSIX, UTF-8 on Windows, where system_arguments makes
+// them from the wide command line and each call here turns them back.
+
+// The arguments as the program takes them: argv on POSIX; on Windows the
+// wide command line as UTF-8, each operand with a wildcard (* or ?)
+// expanded to the files it matches, in the folder's order, or left as it
+// is when it matches none. *count is set to their number; the list, the
+// program's name first, lives as long as the program.
+char **system_arguments(int argc, char **argv, int *count);
+
+// Opens a file to read: its descriptor, or -1 with the error in *err.
+int system_open_read(const char *name, int *err);
+
+// Makes a new empty file for writing in the folder that name is in (the
+// current one when name has none), under a name of its own that begins
+// with a full stop and name's last part, and writes that name to temp
+// (temp_size bytes, enough for name and 16 more). Its descriptor, or -1
+// with the error in *err.
+int system_create_beside(const char *name, char *temp, std::size_t temp_size, int *err);
+
+// Gives the file named from the name to, replacing any file of that name.
+bool system_rename(const char *from, const char *to, int *err);
+
+// Removes the file named name, in silence.
+void system_remove(const char *name);
+
+// A new file without a name, to write and read back, gone once closed:
+// its descriptor, or -1 with the error in *err.
+int system_temp_file(int *err);
+
+// Moves a file's offset to its start and makes it empty: true when done.
+bool system_rewind(int fd);
+bool system_truncate_to_start(int fd);
+
+// What tells one file from another: its device and its number there (on
+// Windows its volume and file index).
+struct FileId {
+    std::uint64_t device;
+    std::uint64_t file;
+};
+bool operator<(const FileId &a, const FileId &b);
+bool operator==(const FileId &a, const FileId &b);
+
+// The file a descriptor, or a name, stands for: false when it cannot be
+// told (for a name: no such file).
+bool system_file_id(int fd, FileId *id);
+bool system_name_id(const char *name, FileId *id);
+
+// True when name is a folder.
+bool system_is_folder(const char *name);
+
+// Milliseconds from some fixed time, for a progress line's pace.
+std::uint64_t system_clock_ms();
+
+// The size of the regular file fd, or -1.
+file_offset system_file_size(int fd);
+
+// While name is set, a signal that ends the program (an interrupt, a
+// hang-up, a termination; a console's Ctrl-C on Windows) first removes
+// the file of that name: a partial output under its temporary name. The
+// name is the caller's to keep until it is set again, or to nullptr.
+void system_remove_on_exit_signal(const char *name);

@@ -6,8 +6,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -229,3 +233,179 @@ std::ptrdiff_t system_splice(int, file_offset, int, std::size_t, int *)
     return 0;
 }
 #endif
+
+char **system_arguments(int argc, char **argv, int *count)
+{
+    *count = argc;
+    return argv;
+}
+
+int system_open_read(const char *name, int *err)
+{
+    int fd;
+    do
+        fd = open(name, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        *err = errno;
+    return fd;
+}
+
+int system_create_beside(const char *name, char *temp, std::size_t temp_size, int *err)
+{
+    const char *slash = std::strrchr(name, '/');
+    std::size_t dir_n = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
+    std::size_t n = std::strlen(name);
+    if (n + 16 > temp_size) {
+        *err = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(temp, name, dir_n);
+    temp[dir_n] = '.';
+    std::memcpy(temp + dir_n + 1, name + dir_n, n - dir_n);
+    std::memcpy(temp + n + 1, ".XXXXXX", 8);
+    int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    // What other files the folder's owner makes would have: the umask's
+    // mode rather than mkstemp's 0600.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return fd;
+}
+
+bool system_rename(const char *from, const char *to, int *err)
+{
+    if (rename(from, to) == 0)
+        return true;
+    *err = errno;
+    return false;
+}
+
+void system_remove(const char *name)
+{
+    unlink(name);
+}
+
+int system_temp_file(int *err)
+{
+    const char *dir = std::getenv("TMPDIR");
+    if (dir == nullptr || dir[0] == '\0')
+        dir = "/tmp";
+#ifdef O_TMPFILE
+    int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+#endif
+    char name[4096];
+    std::size_t n = std::strlen(dir);
+    if (n + 20 > sizeof name) {
+        *err = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(name, dir, n);
+    std::memcpy(name + n, "/dxf2ints.XXXXXX", 17);
+    int made = mkostemp(name, O_CLOEXEC);
+    if (made < 0) {
+        *err = errno;
+        return -1;
+    }
+    unlink(name);
+    return made;
+}
+
+bool system_rewind(int fd)
+{
+    return lseek(fd, 0, SEEK_SET) == 0;
+}
+
+bool system_truncate_to_start(int fd)
+{
+    return lseek(fd, 0, SEEK_SET) == 0 && ftruncate(fd, 0) == 0;
+}
+
+bool operator<(const FileId &a, const FileId &b)
+{
+    return a.device != b.device ? a.device < b.device : a.file < b.file;
+}
+
+bool operator==(const FileId &a, const FileId &b)
+{
+    return a.device == b.device && a.file == b.file;
+}
+
+bool system_file_id(int fd, FileId *id)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    *id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool system_name_id(const char *name, FileId *id)
+{
+    struct stat st;
+    if (stat(name, &st) != 0)
+        return false;
+    *id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool system_is_folder(const char *name)
+{
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::uint64_t system_clock_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000 + static_cast<std::uint64_t>(t.tv_nsec) / 1000000;
+}
+
+file_offset system_file_size(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<file_offset>(st.st_size);
+}
+
+namespace {
+
+const char *volatile remove_on_signal;
+
+void remove_and_end(int sig)
+{
+    const char *name = remove_on_signal;
+    if (name != nullptr)
+        unlink(name);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+} // namespace
+
+void system_remove_on_exit_signal(const char *name)
+{
+    static bool caught;
+    if (!caught && name != nullptr) {
+        caught = true;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            // A signal the program was started to ignore stays ignored.
+            if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction sa {};
+            sa.sa_handler = remove_and_end;
+            sigemptyset(&sa.sa_mask);
+            sigaction(sig, &sa, nullptr);
+        }
+    }
+    remove_on_signal = name;
+}
