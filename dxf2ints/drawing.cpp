@@ -1,12 +1,13 @@
 // One drawing to record lines. An ASCII drawing is converted where it
 // lies in the read buffer: the cut's scan finds the section's first pair,
-// the record loop converts from there, and the scan goes on ahead of it
-// for the pair that ends the section, where the input is then made to end
-// as the cut's text ends, with its "0 EOF" pair. So the record loop reads
-// exactly the pairs it reads from the cut, whatever the section holds
-// (an ENDSEC pair hidden among the two pairs after a type pair, say),
-// and the comment pair before them is passed over as one of its three
-// leading pairs.
+// and the record loop converts from there. The section ends where the
+// cut ends it, at its first "0 ENDSEC" pair: at a type pair, where the
+// record loop stops too, or among the two pairs after one, which the
+// record loop passes over unseen and so watches here. There the input is
+// made to end as the cut's text ends, with its "0 EOF" pair, so that the
+// record loop reads exactly the pairs it reads from the cut; the cut's
+// comment pair before them is passed over as one of its three leading
+// pairs.
 //
 // A binary drawing, and one whose lines end in CR CR LF, are cut as
 // dxfsection cuts them, into a file without a name, which the record
@@ -15,6 +16,7 @@
 #include "drawing.h"
 
 #include "block_reader.h"
+#include "group_code.h"
 #include "output.h"
 #include "pair_input.h"
 #include "pipes.h"
@@ -28,17 +30,12 @@
 
 namespace {
 
-// The walk over the drawing: the module's, as the read hooks reach it.
+// The walk over the drawing.
 Cut cut;
 
 bool before_read()
 {
     return output_before_read(input_may_wait);
-}
-
-void after_read()
-{
-    cut_ahead_after_read(cut);
 }
 
 // The run's status so far, the status then begun again at 0: the record
@@ -53,23 +50,17 @@ int take_status()
 
 // The section in place: converted from its "0 SECTION" pair at the read
 // position, two leading pairs passed over (the cut's comment pair is not
-// there), the scan ahead ending the input at the section's end.
+// there), the pairs that may end it as the cut ends it watched for.
 int convert_in_place(bool types)
 {
-    cut_ahead_begin(cut);
-    input_after_read(after_read);
     pairs_here();
-    bool stopped = convert_records(2, types);
-    // Stopped at a type pair that is no end of the section to the cut
-    // (the first, whatever its group code): the cut reads on to its end.
-    if (stopped && !cut.done && !output_failed()) {
-        while (!cut.done) {
-            input_take_to(input_end());
-            if (!input_refill())
-                break;
-        }
-    }
-    if (cut.done) {
+    bool stopped = convert_watched_records(2, types);
+    // Stopped at the first type pair, with a group code other than 0: an
+    // end to the record loop, not to the cut, which reads on to its end.
+    bool at_end = pairs_section_ended() || (stopped && is_code_zero_in_buffer(code_line));
+    while (!at_end && stopped && !output_failed() && pairs_watch_read())
+        at_end = pairs_section_ended();
+    if (at_end) {
         input_leave_offset();
     } else if (run_status() == 0) {
         report_line({input_name(), " ends inside the ", cut.want, " section"});

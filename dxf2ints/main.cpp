@@ -70,7 +70,7 @@ struct Options {
     const char *folder = nullptr; // -o
     bool to_stdout = false;       // -c
     bool types = false;           // -t
-    int first_operand = 0;        // the operands are args[first_operand, count)
+    int operands = 0;             // their number: args[1] on
     bool exit = false;            // --help, --version or a wrong command line: exit with status
     int status = 0;
 };
@@ -139,20 +139,24 @@ bool short_options(Options &o, char **args, int count, int &i)
     return true;
 }
 
+// Options and operands in any order, as GNU programs take them, up to
+// "--", after which every word is an operand. The operands are moved to
+// the front of args, after the program's name, in their order.
 Options parse(char **args, int count)
 {
     Options o;
-    int i = 1;
-    for (; i < count; i++) {
+    int operands = 1;
+    bool options = true;
+    for (int i = 1; i < count; i++) {
         const char *a = args[i];
         const char *v = nullptr;
-        if (a[0] != '-' || a[1] == '\0')
-            break; // the first operand: the rest are operands too
-        if (std::strcmp(a, "--") == 0) {
-            i++;
-            break;
+        if (!options || a[0] != '-' || a[1] == '\0') {
+            args[operands++] = args[i];
+            continue;
         }
-        if (a[1] != '-') {
+        if (std::strcmp(a, "--") == 0) {
+            options = false;
+        } else if (a[1] != '-') {
             short_options(o, args, count, i);
         } else if (std::strcmp(a, "--stdout") == 0) {
             o.to_stdout = true;
@@ -173,7 +177,7 @@ Options parse(char **args, int count)
         if (o.exit)
             return o;
     }
-    o.first_operand = i;
+    o.operands = operands - 1;
     if (o.section[0] == '\0')
         return stop(misused({"the section's name is empty"}));
     if (o.folder != nullptr && o.to_stdout)
@@ -334,12 +338,12 @@ int main(int argc, char **argv)
     Options o = parse(args, count);
     if (o.exit)
         return o.status;
-    int operands = count - o.first_operand;
+    int operands = o.operands;
     if (operands == 0) {
         convert_standard(o);
         return output_close();
     }
-    char **names = args + o.first_operand;
+    char **names = args + 1;
     if (!o.to_stdout)
         know_drawings(names, operands);
     progress_begin(operands);

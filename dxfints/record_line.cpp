@@ -276,5 +276,10 @@ char *put_value(char *p, const char *text, std::size_t n)
 
 bool write_record_line()
 {
-    DXF_ON_CHOSEN_FORM(write_record_line(record_buffer));
+    DXF_ON_CHOSEN_FORM(write_record_line<false>(record_buffer));
+}
+
+bool write_watched_record_line()
+{
+    DXF_ON_CHOSEN_FORM(write_record_line<true>(record_buffer));
 }

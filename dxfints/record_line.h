@@ -38,3 +38,8 @@ constexpr std::size_t room_period = 256;
 // record, writes its line, and returns true with the group-code-0 pair
 // that ended it as the current pair; false when the input ended instead.
 bool write_record_line();
+
+// The same for a section converted where it lies in a whole drawing
+// (dxf2ints), the two pairs after the type pair watched for the end of
+// the section as a cut finds it (pairs_watch_read in pair_input.h).
+bool write_watched_record_line();

@@ -15,15 +15,24 @@
 
 namespace {
 
+// The record's line; watched for the end of the section as a cut finds
+// it, for a section converted where it lies in a whole drawing.
+template <bool watch>
+bool record_line()
+{
+    return watch ? write_watched_record_line() : write_record_line();
+}
+
 // The type pair's value, its line end left out, and ", " before the
 // record's line; taken back when the record writes no line after all.
-bool write_typed_record_line()
+template <bool watch>
+bool typed_record_line()
 {
     std::size_t n = std::strcspn(value_line, "\n");
     output_put(value_line, n);
     output_put(", ", 2);
     std::uint64_t typed = output_count();
-    bool more = write_record_line();
+    bool more = record_line<watch>();
     if (output_count() == typed)
         output_unput(n + 2);
     return more;
@@ -31,14 +40,14 @@ bool write_typed_record_line()
 
 // The leading pairs passed over, then the first type pair, whose group
 // code is not looked at, and each record up to the ENDSEC type pair.
-template <bool types>
+template <bool types, bool watch>
 bool records(int leading)
 {
     bool more = true;
     for (; leading >= 0 && more; leading--)
         more = read_pair();
     while (more && !is_endsec(value_line))
-        more = types ? write_typed_record_line() : write_record_line();
+        more = types ? typed_record_line<watch>() : record_line<watch>();
     return more;
 }
 
@@ -46,7 +55,12 @@ bool records(int leading)
 
 bool convert_records(int leading, bool types)
 {
-    return types ? records<true>(leading) : records<false>(leading);
+    return types ? records<true, false>(leading) : records<false, false>(leading);
+}
+
+bool convert_watched_records(int leading, bool types)
+{
+    return types ? records<true, true>(leading) : records<false, true>(leading);
 }
 
 int convert_section(int in_fd, int out_fd)
@@ -59,7 +73,7 @@ int convert_section(int in_fd, int out_fd)
 
     // Three leading pairs, then the first type pair, whose group code is
     // not looked at.
-    bool more = records<false>(3);
+    bool more = records<false, false>(3);
 
     if (more)
         input_leave_offset();

@@ -12,3 +12,8 @@ int convert_section(int in_fd, int out_fd);
 // its type pair's value and ", ". True when it stopped at the ENDSEC type
 // pair, false at the end of the input.
 bool convert_records(int leading, bool types);
+
+// The same for a section converted where it lies in a whole drawing: the
+// pairs that may end it as a cut finds its end are watched for
+// (write_watched_record_line).
+bool convert_watched_records(int leading, bool types);

@@ -177,11 +177,6 @@ void start_copy(Cut &cut, std::size_t from)
 // then the end of the file, and the input is left there.
 void end_copy(Cut &cut, std::size_t end)
 {
-    if (cut.ahead) {
-        cut.end_at = end;
-        cut.done = true;
-        return;
-    }
     put_span(cut, cut.copy_from, end);
     // The closing pair, which dxfints, stopping at ENDSEC, does not read.
     if (cut.eol_crlf)
@@ -467,55 +462,6 @@ void cut_walk(Cut &cut)
 void cut_binary(const Cut &cut)
 {
     binary(cut);
-}
-
-namespace {
-
-// After a scan ahead: the section's end, or the bytes to keep.
-void after_ahead_scan(Cut &cut)
-{
-    if (cut.done) {
-        if (cut.eol_crlf)
-            input_end_at(cut.end_at, "0\r\nEOF\r\n", 8);
-        else
-            input_end_at(cut.end_at, "0\nEOF\n", 6);
-        return;
-    }
-    Kept kept = what_to_keep(cut);
-    resume_after(cut, kept);
-    cut.kept_from = kept.from;
-    input_keep_from(kept.from);
-}
-
-} // namespace
-
-void cut_ahead_begin(Cut &cut)
-{
-    cut.locating = false;
-    cut.ahead = cut.copying = true;
-    cut.done = false;
-    cut.scan_at = input_pos();
-    cut.copy_from = input_pos();
-    cut.value_line = false;
-    cut.at_start = true;
-    scan(cut);
-    after_ahead_scan(cut);
-}
-
-void cut_ahead_after_read(Cut &cut)
-{
-    if (cut.done)
-        return;
-    std::size_t shift = input_moved_by();
-    // The buffer begins where the program's reading stood, a line start,
-    // unless the scan's bytes kept go back further.
-    if (shift < cut.kept_from)
-        cut.mid_line = false;
-    cut.scan_at = cut.kept_from - shift;
-    cut.copy_from = cut.scan_at;
-    cut.text_start = cut.text_start > shift ? cut.text_start - shift : 0;
-    scan(cut);
-    after_ahead_scan(cut);
 }
 
 int cut_section(int in_fd, int out_fd, const char *name)

@@ -29,14 +29,3 @@ void cut_walk(Cut &cut);
 
 // The binary drawing at the read position, cut as cut_section cuts it.
 void cut_binary(const Cut &cut);
-
-// From the section's start at the read position, the scan goes on ahead
-// of the program's own reading, for the pair that ends the section: it
-// scans what is read now, and then, from cut_ahead_after_read (run after
-// each read: input_after_read), what each read adds. Once the section's
-// end is found (cut.done), the input is ended just past it
-// (input_end_at), followed by the "0 EOF" pair a cut writes there; until
-// then the bytes the scan may look at again are kept across each read
-// (input_keep_from).
-void cut_ahead_begin(Cut &cut);
-void cut_ahead_after_read(Cut &cut);

@@ -38,14 +38,11 @@ struct Cut {
     bool bom_open = true;          // the bytes read so far may still be the start of a byte-order mark
 
     // A walk for a program that converts the section where it lies
-    // (section_cut.h: cut_walk, cut_ahead_begin).
-    bool locating = false;     // stop at the section's "0 SECTION" pair, writing nothing
-    bool found = false;        // stopped so: the pair is at the read position
-    bool binary = false;       // stopped at the start of a binary drawing, which is cut as ever (cut_binary)
-    bool crs_doubled = false;  // stopped at the first line, which ends in CR CR LF: such a drawing is cut as ever
-    bool ahead = false;        // scanning ahead of the program's reading, inside the section, for its end
-    std::size_t end_at = 0;    // ahead: where the section's ENDSEC pair ends in in_buf, once done
-    std::size_t kept_from = 0; // ahead: where the scan needs the input kept from across the next read
+    // (section_cut.h: cut_walk).
+    bool locating = false;    // stop at the section's "0 SECTION" pair, writing nothing
+    bool found = false;       // stopped so: the pair is at the read position
+    bool binary = false;      // stopped at the start of a binary drawing, which is cut as ever (cut_binary)
+    bool crs_doubled = false; // stopped at the first line, which ends in CR CR LF: such a drawing is cut as ever
 };
 
 // Looks at the value line at in_buf[q], which begins with an S or an E,

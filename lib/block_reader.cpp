@@ -33,9 +33,6 @@ bool binary_titled;     // and it begins with its title, not inside the drawing
 bool never_waits;       // a regular file or a block device, where a read does not wait for a writer
 file_offset buf_offset; // the file offset of in_buf[0] in a regular file, or -1
 bool (*before_read)();  // the program's hook (input_before_read), or none
-void (*after_read)();   // the hook run after each read (input_after_read), or none
-std::size_t keep_from;  // the next read keeps the input from here too (input_keep_from)
-std::size_t moved_by;   // how far the last read moved the input to the front
 bool ended_early;       // the data was ended by input_end_at
 std::size_t unread_cut; // the bytes read from the descriptor that input_end_at let go
 
@@ -66,14 +63,11 @@ std::size_t read_end(std::size_t keep)
 // after it. Returns its length.
 std::size_t move_kept_to_front()
 {
-    std::size_t from = keep_from < in_pos ? keep_from : in_pos;
-    keep_from = SIZE_MAX;
-    std::size_t keep = in_end - from;
-    std::memmove(in_buf, in_buf + from, keep);
+    std::size_t keep = in_end - in_pos;
+    std::memmove(in_buf, in_buf + in_pos, keep);
     if (buf_offset >= 0)
-        buf_offset += static_cast<file_offset>(from);
-    in_pos -= from;
-    moved_by = from;
+        buf_offset += static_cast<file_offset>(in_pos);
+    in_pos = 0;
     filled = keep;
     end_data_at(keep);
     return keep;
@@ -162,10 +156,10 @@ bool may_be_binary_title(const char *p, std::size_t n)
     return n <= binary_fixed_from || std::memcmp(p + binary_fixed_from, binary_fixed, n - binary_fixed_from) == 0;
 }
 
-namespace {
-
-bool refill_block()
+bool input_refill()
 {
+    if (at_eof || stopped)
+        return false;
     std::size_t keep = move_kept_to_front();
     if (before_read != nullptr && !before_read()) {
         input_stop();
@@ -178,18 +172,6 @@ bool refill_block()
         return false;
     end_at_ctrl_z(keep);
     return true;
-}
-
-} // namespace
-
-bool input_refill()
-{
-    if (at_eof || stopped)
-        return false;
-    bool more = refill_block();
-    if (after_read != nullptr && !stopped)
-        after_read();
-    return more || (ended_early && in_pos < in_end);
 }
 
 bool input_may_wait()
@@ -216,26 +198,8 @@ void input_begin(int fd)
     sniffing = true;
     takes_binary = binary = binary_titled = false;
     before_read = nullptr;
-    after_read = nullptr;
-    keep_from = SIZE_MAX;
-    moved_by = 0;
     ended_early = false;
     unread_cut = 0;
-}
-
-void input_after_read(void (*hook)())
-{
-    after_read = hook;
-}
-
-void input_keep_from(std::size_t pos)
-{
-    keep_from = pos;
-}
-
-std::size_t input_moved_by()
-{
-    return moved_by;
 }
 
 void input_end_at(std::size_t end, const char *tail, std::size_t n)
@@ -247,8 +211,9 @@ void input_end_at(std::size_t end, const char *tail, std::size_t n)
     // they would not, the input still to be taken goes to the front.
     if (end + n + in_slack > sizeof in_buf) {
         std::memmove(in_buf, in_buf + in_pos, end - in_pos);
+        if (buf_offset >= 0)
+            buf_offset += static_cast<file_offset>(in_pos);
         end -= in_pos;
-        moved_by += in_pos;
         in_pos = 0;
     }
     std::memcpy(in_buf + end, tail, n);

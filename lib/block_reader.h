@@ -60,24 +60,10 @@ void input_begin(int fd);
 // stops the input. Set after input_begin; none by default.
 void input_before_read(bool (*hook)());
 
-// A hook run after each read (input_refill), once the input has moved
-// to the front (input_moved_by) and whatever was read is in: a program
-// that looks ahead of its own reading of the input (dxf2ints's search for
-// a section's end) does it there. None by default.
-void input_after_read(void (*hook)());
-
-// The next read keeps the input from pos on too, where pos is before the
-// read position: the bytes that a look ahead still needs. At most
-// keep_max bytes in all may be kept.
-void input_keep_from(std::size_t pos);
-
-// How many bytes the last read moved the input by: a place p in in_buf
-// before it is p - input_moved_by() after it.
-std::size_t input_moved_by();
-
 // Ends the data at end, at or past the read position, as if the input
 // ended there after the n bytes at tail (at most in_slack): what was read
-// after end is let go, and nothing more is read. input_leave_offset then
+// after end is let go, and nothing more is read. The data may move to the
+// front of the buffer for it. input_leave_offset then
 // leaves a seekable input at end.
 void input_end_at(std::size_t end, const char *tail, std::size_t n);
 

@@ -8,6 +8,7 @@
 
 #include "pair_input.h"
 
+#include "group_code.h"
 #include "kernels.h"
 
 #include <cstdint>
@@ -44,7 +45,8 @@ bool refill()
     return more;
 }
 
-bool skip_rest; // the last line was cut: drop through its LF first
+bool skip_rest;     // the last line was cut: drop through its LF first
+bool section_ended; // pairs_watch_read ended the input
 
 constexpr std::size_t no_lf = SIZE_MAX;
 
@@ -136,13 +138,30 @@ void pairs_begin(int fd)
 {
     input_begin(fd);
     std::memset(lf_map, 0, sizeof lf_map);
-    skip_rest = false;
+    skip_rest = section_ended = false;
     code_line[0] = value_line[0] = '\0';
 }
 
 void pairs_here()
 {
     map_lines();
-    skip_rest = false;
+    skip_rest = section_ended = false;
     code_line[0] = value_line[0] = '\0';
+}
+
+bool pairs_watch_read()
+{
+    if (!read_pair())
+        return false;
+    if (!section_ended && is_code_zero_in_buffer(code_line) && is_endsec(value_line)) {
+        section_ended = true;
+        input_end_at(input_pos(), "0\nEOF\n", 6);
+        map_lines();
+    }
+    return true;
+}
+
+bool pairs_section_ended()
+{
+    return section_ended;
 }

@@ -33,6 +33,18 @@ void pairs_begin(int fd);
 // by someone else, stands: the buffer is mapped, both line buffers empty.
 void pairs_here();
 
+// A section converted where it lies in a whole drawing (dxf2ints) ends,
+// as the cut finds its end, at its first "0 ENDSEC" pair (group code 0
+// padded or bare, the value exactly ENDSEC), wherever that lies: among
+// the two pairs after a type pair too, which the record loop passes over
+// unseen. So those pairs are read by read_pair through this call, which
+// ends the input just past such a pair, as the cut's text ends, with the
+// "0 EOF" pair after it (input_end_at); pairs_section_ended then says so.
+// The two tests are the record loop's own, and so the cut's: padded
+// group codes, CR LF as LF, a line too long for a buffer never a match.
+bool pairs_watch_read();
+bool pairs_section_ended();
+
 // The LF map: bit i of lf_map[k] is set for an LF at in_buf[64 * k + i].
 // It covers the buffer from its start to past the zero slack after the
 // data, and is made again at each read (map_lines.inc: one lf_bits64 and
@@ -159,6 +171,30 @@ inline bool skip_two_pairs_in_place(PairWalk &walk, std::uint64_t lf)
     if (lf == 0)
         return false;
     walk.pos += static_cast<unsigned>(__builtin_ctzll(lf)) + std::size_t{1};
+    return true;
+}
+
+// Whether the line at in_buf + at begins with EN, as "ENDSEC" does.
+inline bool begins_en(std::size_t at)
+{
+    return (in_buf[at] == 'E') & (in_buf[at + 1] == 'N');
+}
+
+// skip_two_pairs_in_place for a section converted where it lies in a
+// whole drawing: false too, nothing taken, when either value line begins
+// with EN, so that the pair input reads such a pair (pairs_watch_read).
+inline bool skip_two_watched_pairs_in_place(PairWalk &walk, std::uint64_t lf)
+{
+    std::uint64_t value1 = lf & (lf - 1);
+    std::uint64_t code2 = value1 & (value1 - 1);
+    std::uint64_t value2 = code2 & (code2 - 1);
+    if (value2 == 0)
+        return false;
+    std::size_t first = walk.pos + static_cast<unsigned>(__builtin_ctzll(lf)) + 1;
+    std::size_t second = walk.pos + static_cast<unsigned>(__builtin_ctzll(code2)) + 1;
+    if (begins_en(first) | begins_en(second))
+        return false;
+    walk.pos += static_cast<unsigned>(__builtin_ctzll(value2)) + std::size_t{1};
     return true;
 }
 
