@@ -9,12 +9,14 @@
 // comment pair before them is passed over as one of its three leading
 // pairs.
 //
-// A binary drawing, and one whose lines end in CR CR LF, are cut as
-// dxfsection cuts them, into a file without a name, which the record
-// loop then reads: the cut's text is what the record loop is held to.
+// A binary drawing's section goes from the cut's walk over its pairs to
+// record lines made from the values themselves (binary_records.h). One
+// whose lines end in CR CR LF, which the cut mends, is cut as dxfsection
+// cuts it into a file without a name, which the record loop then reads.
 
 #include "drawing.h"
 
+#include "binary_records.h"
 #include "block_reader.h"
 #include "group_code.h"
 #include "output.h"
@@ -83,10 +85,7 @@ int convert_through_file(int out_fd, bool types)
     report_names(input_name(), "a file for the cut");
     output_begin(text);
     cut.locating = false;
-    if (cut.binary)
-        cut_binary(cut);
-    else
-        cut_walk(cut);
+    cut_walk(cut);
     output_flush();
     report_names(input_name(), out);
     int cut_status = take_status();
@@ -124,7 +123,14 @@ int convert_drawing(int in_fd, int out_fd, const char *section, bool types)
     cut_walk(cut);
     if (cut.found)
         return convert_in_place(types);
-    if (cut.binary || cut.crs_doubled)
+    if (cut.binary) {
+        binary_records_begin(types);
+        cut_binary(cut, binary_records_take);
+        binary_records_end();
+        output_flush();
+        return run_status();
+    }
+    if (cut.crs_doubled)
         return convert_through_file(out_fd, types);
     output_flush();
     return run_status();

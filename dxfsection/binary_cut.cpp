@@ -236,12 +236,20 @@ void put_pair(BinaryWalk &walk, const Pair &p)
     output_commit(out);
 }
 
+// The pair read, to the walk's taker.
+void take_pair(BinaryWalk &walk, const Pair &p)
+{
+    walk.take({p.code, p.type, in_buf + walk.pos + p.value, p.end - p.value});
+}
+
 void start_copy(BinaryWalk &walk)
 {
+    walk.copying = true;
+    if (walk.take != nullptr)
+        return;
     output_put("999\ndxfsection ", 15);
     output_put(walk.want, walk.want_n);
     output_put("\n  0\nSECTION\n", 13);
-    walk.copying = true;
 }
 
 // Takes the pair read: true when the walk is over (the section's ENDSEC
@@ -249,12 +257,17 @@ void start_copy(BinaryWalk &walk)
 bool handle_pair(BinaryWalk &walk, const Pair &p)
 {
     if (walk.copying) {
-        put_pair(walk, p);
-        if (p.code == 0 && is_word(walk, p, "ENDSEC", 6)) {
-            output_put_last("0\nEOF\n", 6); // the closing pair, which dxfints does not read
-            return true;
+        bool end = p.code == 0 && is_word(walk, p, "ENDSEC", 6);
+        if (walk.take != nullptr) {
+            take_pair(walk, p);
+            if (end)
+                walk.take({0, ValueType::text, "EOF", 3});
+        } else {
+            put_pair(walk, p);
+            if (end)
+                output_put_last("0\nEOF\n", 6); // the closing pair, which dxfints does not read
         }
-        return false;
+        return end;
     }
     if (walk.after_section) {
         walk.after_section = false;
@@ -270,7 +283,10 @@ bool handle_pair(BinaryWalk &walk, const Pair &p)
                 }
             } else if (is_word(walk, p, walk.want, walk.want_n)) {
                 start_copy(walk);
-                put_pair(walk, p);
+                if (walk.take != nullptr)
+                    take_pair(walk, p);
+                else
+                    put_pair(walk, p);
                 return false;
             }
         }
@@ -297,6 +313,11 @@ bool codes_of_one_byte(const unsigned char *first, std::size_t n)
 
 } // namespace
 
+char *binary_value_text(ValueType type, const char *v, char *out)
+{
+    return value_text(type, v, out);
+}
+
 ValueType value_type(unsigned c)
 {
     return c < typed_codes ? code_types.of[c] : ValueType::none;
@@ -314,7 +335,7 @@ BinaryEnd binary_walk(BinaryWalk &walk)
     walk.one_byte_codes =
         codes_of_one_byte(reinterpret_cast<const unsigned char *>(in_buf + walk.pos), input_end() - walk.pos);
     for (;;) {
-        if (walk.copying) {
+        if (walk.copying && walk.take == nullptr) {
             copy_run(walk);
             if (output_failed())
                 return BinaryEnd::failed;

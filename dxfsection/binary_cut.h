@@ -18,6 +18,17 @@ enum class BinaryEnd : unsigned char {
     failed,           // bad input, reported, or a failed read or write
 };
 
+// A pair of a binary drawing as a program that takes the values
+// themselves sees it: its group code, its value's type, and its value
+// where it lies in the read buffer, the bytes of a string (n of them,
+// without the NUL) or the value's own bytes (a chunk's count first).
+struct BinaryPair {
+    unsigned code;
+    ValueType type;
+    const char *value;
+    std::size_t n;
+};
+
 // One walk over a binary drawing: what it is asked for, and where it
 // stands. The caller sets the first four; the walk the rest.
 struct BinaryWalk {
@@ -25,6 +36,10 @@ struct BinaryWalk {
     const char *want = "";  // the section to write
     std::size_t want_n = 0; // the length of its name
     bool titled = true;     // the input begins with the drawing's 22-byte title, not inside it
+    // With take, the section's pairs go to take rather than out as text:
+    // from its name pair through its ENDSEC pair, then the "0 EOF" pair
+    // that a cut writes after it; nothing is written.
+    void (*take)(const BinaryPair &) = nullptr;
 
     bool one_byte_codes = false;   // group codes of one byte (R12 and before)
     std::size_t pos = 0;           // the first byte of the pair being read, in in_buf
@@ -46,6 +61,10 @@ struct BinaryWalk {
 // written is whole pairs, however the input ends. A walk that ends inside
 // a section has it in want or, listing, in listed.
 BinaryEnd binary_walk(BinaryWalk &walk);
+
+// Writes at out the text a cut writes for the value at v of type type,
+// any type but a string (at most max_value_text bytes): its end.
+char *binary_value_text(ValueType type, const char *v, char *out);
 
 // The type of the values of a group code (value_types.h).
 ValueType value_type(unsigned code);

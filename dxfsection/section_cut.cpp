@@ -365,10 +365,12 @@ void pass_over_bom(Cut &cut)
 }
 
 // A binary drawing, found at the first read: cut or listed by
-// binary_walk, and its end said as an ASCII drawing's is.
-void binary(const Cut &cut)
+// binary_walk (its pairs to take, when given), and its end said as an
+// ASCII drawing's is.
+void binary(const Cut &cut, void (*take)(const BinaryPair &))
 {
     BinaryWalk walk{};
+    walk.take = take;
     walk.listing = cut.listing;
     walk.want = cut.want;
     walk.want_n = cut.want_n;
@@ -440,7 +442,7 @@ void cut_walk(Cut &cut)
             if (cut.locating)
                 cut.binary = cut.done = true;
             else
-                binary(cut);
+                binary(cut, nullptr);
             return;
         }
         if (cut.bom_open)
@@ -459,9 +461,9 @@ void cut_walk(Cut &cut)
     end_of_input(cut);
 }
 
-void cut_binary(const Cut &cut)
+void cut_binary(const Cut &cut, void (*take)(const BinaryPair &))
 {
-    binary(cut);
+    binary(cut, take);
 }
 
 int cut_section(int in_fd, int out_fd, const char *name)

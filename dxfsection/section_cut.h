@@ -27,5 +27,7 @@ struct Cut;
 // on as a cut, writing, when called again without cut.locating.
 void cut_walk(Cut &cut);
 
-// The binary drawing at the read position, cut as cut_section cuts it.
-void cut_binary(const Cut &cut);
+// The binary drawing at the read position, cut as cut_section cuts it;
+// with take, its section's pairs go to take instead (BinaryWalk).
+struct BinaryPair;
+void cut_binary(const Cut &cut, void (*take)(const BinaryPair &));

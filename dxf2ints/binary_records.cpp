@@ -1,0 +1,257 @@
+// A binary section's record lines. The pairs come as a cut reads them,
+// and the lines go as dxfints makes them from the cut's text: three
+// leading pairs passed over (the cut's comment and SECTION pairs, which
+// it does not hand on, and the name pair), then each record from its
+// type pair up to the next pair of group code 0, its two pairs after the
+// type pair passed over, its values gathered as integers, and the line
+// written as the record loop writes it. The first type pair whose value
+// is ENDSEC ends the lines, wherever the cut ends.
+
+#include "binary_records.h"
+
+#include "binary_text.h"
+#include "lines.h"
+#include "output.h"
+#include "record_line.h"
+#include "record_text.h"
+#include "value_types.h"
+#include "words.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Where the lines stand.
+enum class Stage : unsigned char {
+    name,      // the name pair is next, the last leading pair
+    type_pair, // a type pair is next
+    skipping,  // passing over the two pairs after the type pair
+    gathering, // gathering the record's values
+    over,      // a type pair's value was ENDSEC: nothing more is written
+};
+
+struct Lines {
+    Stage stage = Stage::name;
+    bool types = false;
+    int skip = 0;            // the pairs still to pass over
+    std::uint64_t count = 0; // the record's values
+    char *text = nullptr;    // the record's text, ", " and a number for each value
+    char *tail = nullptr;
+    std::size_t capacity = 0;
+    std::size_t type_n = 0; // with types: the type's text, at the start of the line
+    bool failed = false;    // no memory for a record's text: nothing more is written
+};
+
+Lines lines;
+RecordBuffer fixed;
+char type_text[line_buffer_size];
+
+// A line buffer as dxfints reads a value line into one: a line of more
+// than line_chars_max characters is cut there, without its LF; the slack
+// after it is zero, for the readers of a line that load words.
+alignas(8) char line[line_buffer_size + 64];
+
+void hold_line(const char *text, std::size_t n)
+{
+    if (n > line_chars_max)
+        n = line_chars_max;
+    std::memcpy(line, text, n);
+    std::size_t end = n;
+    if (n < line_chars_max)
+        line[end++] = '\n';
+    std::memset(line + end, 0, 64);
+}
+
+bool is_pair_endsec(const BinaryPair &p)
+{
+    return p.type == ValueType::text && p.n == 6 && std::memcmp(p.value, "ENDSEC", 6) == 0;
+}
+
+// The text a cut writes for a value other than a string, for a chunk and
+// for a type pair's text (the cut's own writer, binary_text.h).
+std::size_t value_text_of(const BinaryPair &p, char *out)
+{
+    return static_cast<std::size_t>(binary_value_text(p.type, p.value, out) - out);
+}
+
+// The type pair's text, for the start of its line: its value's line as
+// dxfints holds it, without the LF.
+void hold_type(const BinaryPair &p)
+{
+    if (p.type == ValueType::text) {
+        hold_line(p.value, p.n);
+    } else {
+        char text[max_value_text + 1];
+        hold_line(text, value_text_of(p, text));
+    }
+    lines.type_n = std::strcspn(line, "\n");
+    std::memcpy(type_text, line, lines.type_n);
+}
+
+void begin_record(const BinaryPair &type)
+{
+    if (is_pair_endsec(type)) {
+        lines.stage = Stage::over;
+        return;
+    }
+    if (lines.types)
+        hold_type(type);
+    lines.stage = Stage::skipping;
+    lines.skip = 2;
+    lines.count = 0;
+    lines.tail = lines.text;
+}
+
+void put_line()
+{
+    if (lines.types) {
+        output_put(type_text, lines.type_n);
+        output_put(", ", 2);
+    }
+    char *p = output_room(count_room);
+    output_commit(format_u64(p, lines.count / 3));
+    output_put(lines.text, static_cast<std::size_t>(lines.tail - lines.text));
+    output_put(",\r\n", 3);
+}
+
+// Room for one more value in the record's text: false when there is no
+// memory for it (reported).
+bool make_room()
+{
+    std::size_t length = static_cast<std::size_t>(lines.tail - lines.text);
+    if (lines.capacity - length >= value_room)
+        return true;
+    std::size_t grown = lines.capacity * 2;
+    char *text = grow_text(lines.text, fixed.fixed, length, grown);
+    if (text == nullptr) {
+        lines.text = fixed.fixed;
+        lines.capacity = sizeof fixed.fixed;
+        lines.failed = true;
+        return false;
+    }
+    lines.text = text;
+    lines.capacity = grown;
+    lines.tail = text + length;
+    return true;
+}
+
+void gather(const BinaryPair &p)
+{
+    if (p.code == 0) {
+        put_line();
+        begin_record(p);
+        return;
+    }
+    if (!make_room())
+        return;
+    std::memcpy(lines.tail, ", ", 2);
+    lines.tail = format_int(lines.tail + 2, binary_value_to_int(p));
+    lines.count++;
+}
+
+// A string that begins with none of what may begin a number is 0, as
+// value_to_int reads it, without a copy.
+bool may_begin_number(char c)
+{
+    return std::strchr(" \t\n\v\f\r+-.0123456789", c) != nullptr && c != '\0';
+}
+
+std::int32_t clamp64(std::int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+std::int32_t real_to_int(double d)
+{
+    if (!(d == d) || d - d != 0)
+        return 0; // NaN, or an infinity
+    if (d >= 2147483648.0)
+        return INT32_MAX;
+    if (d <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(d);
+}
+
+std::int32_t binary_value_to_int(const BinaryPair &p)
+{
+    switch (p.type) {
+    case ValueType::real: {
+        double d;
+        std::uint64_t bits = load_le64(p.value);
+        std::memcpy(&d, &bits, sizeof d);
+        return real_to_int(d);
+    }
+    case ValueType::int64:
+        return clamp64(static_cast<std::int64_t>(load_le64(p.value)));
+    case ValueType::int32:
+        return static_cast<std::int32_t>(load_le32(p.value));
+    case ValueType::int16: {
+        auto u = static_cast<std::uint16_t>(static_cast<unsigned char>(p.value[0]) |
+                                            static_cast<unsigned char>(p.value[1]) << 8);
+        return static_cast<std::int16_t>(u);
+    }
+    case ValueType::boolean:
+        return static_cast<unsigned char>(p.value[0]);
+    case ValueType::text:
+        if (p.n == 0 || !may_begin_number(p.value[0]))
+            return 0;
+        hold_line(p.value, p.n);
+        return value_to_int(line);
+    case ValueType::chunk: {
+        char text[max_value_text + 1];
+        hold_line(text, value_text_of(p, text));
+        return value_to_int(line);
+    }
+    case ValueType::none:
+        break;
+    }
+    return 0;
+}
+
+void binary_records_begin(bool types)
+{
+    if (lines.text != nullptr && lines.text != fixed.fixed)
+        std::free(lines.text);
+    lines = Lines{};
+    lines.types = types;
+    lines.text = lines.tail = fixed.fixed;
+    lines.capacity = sizeof fixed.fixed;
+}
+
+void binary_records_take(const BinaryPair &p)
+{
+    if (lines.failed)
+        return;
+    switch (lines.stage) {
+    case Stage::name:
+        lines.stage = Stage::type_pair;
+        return;
+    case Stage::type_pair:
+        begin_record(p);
+        return;
+    case Stage::skipping:
+        if (--lines.skip == 0)
+            lines.stage = Stage::gathering;
+        return;
+    case Stage::gathering:
+        gather(p);
+        return;
+    case Stage::over:
+        return;
+    }
+}
+
+void binary_records_end()
+{
+    // Cut short after its first value: written, as dxfints writes it.
+    if (lines.stage == Stage::gathering && lines.count > 0 && !lines.failed)
+        put_line();
+    lines.stage = Stage::over;
+    if (lines.text != fixed.fixed)
+        std::free(lines.text);
+    lines.text = lines.tail = fixed.fixed;
+    lines.capacity = sizeof fixed.fixed;
+}
