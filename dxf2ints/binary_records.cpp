@@ -10,6 +10,7 @@
 #include "binary_records.h"
 
 #include "binary_text.h"
+#include "block_reader.h"
 #include "lines.h"
 #include "output.h"
 #include "record_line.h"
@@ -136,43 +137,79 @@ bool make_room()
     return true;
 }
 
-void gather(const BinaryPair &p)
+// The bytes that may begin a number as value_to_int reads one: white
+// space, a sign, a full stop, a digit. A string that begins with any
+// other is 0, without a copy.
+struct NumberStarts {
+    bool of[256];
+};
+constexpr NumberStarts make_number_starts()
 {
-    if (p.code == 0) {
-        put_line();
-        begin_record(p);
-        return;
-    }
-    if (!make_room())
-        return;
-    std::memcpy(lines.tail, ", ", 2);
-    lines.tail = format_int(lines.tail + 2, binary_value_to_int(p));
-    lines.count++;
+    NumberStarts t{};
+    for (const char *c = " \t\n\v\f\r+-.0123456789"; *c != '\0'; c++)
+        t.of[static_cast<unsigned char>(*c)] = true;
+    return t;
 }
-
-// A string that begins with none of what may begin a number is 0, as
-// value_to_int reads it, without a copy.
-bool may_begin_number(char c)
-{
-    return std::strchr(" \t\n\v\f\r+-.0123456789", c) != nullptr && c != '\0';
-}
+constexpr NumberStarts number_starts = make_number_starts();
 
 std::int32_t clamp64(std::int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
 }
 
+// A string or a chunk's text as dxfints reads its line.
+__attribute__((noinline)) std::int32_t text_value_to_int(const BinaryPair &p)
+{
+    if (p.type == ValueType::text) {
+        hold_line(p.value, p.n);
+    } else {
+        char text[max_value_text + 1];
+        hold_line(text, value_text_of(p, text));
+    }
+    return value_to_int(line);
+}
+
+// real_to_int, inline.
+inline std::int32_t double_to_int(double d)
+{
+    // Inside the range, one test: the conversion cuts toward zero.
+    if (__builtin_expect(d > -2147483649.0 && d < 2147483648.0, 1))
+        return static_cast<std::int32_t>(d);
+    if (d != d || d - d != 0)
+        return 0; // NaN, or an infinity
+    return d > 0 ? INT32_MAX : INT32_MIN;
+}
+
+inline __attribute__((always_inline)) std::int32_t value_of(const BinaryPair &p)
+{
+    if (p.type == ValueType::real) {
+        double d;
+        std::uint64_t bits = load_le64(p.value);
+        std::memcpy(&d, &bits, sizeof d);
+        return double_to_int(d);
+    }
+    return binary_value_to_int(p);
+}
+
+inline __attribute__((always_inline)) void gather(const BinaryPair &p)
+{
+    if (p.code == 0) {
+        put_line();
+        begin_record(p);
+        return;
+    }
+    if (lines.capacity - static_cast<std::size_t>(lines.tail - lines.text) < value_room && !make_room())
+        return;
+    std::memcpy(lines.tail, ", ", 2);
+    lines.tail = format_small_int(lines.tail + 2, value_of(p));
+    lines.count++;
+}
+
 } // namespace
 
 std::int32_t real_to_int(double d)
 {
-    if (!(d == d) || d - d != 0)
-        return 0; // NaN, or an infinity
-    if (d >= 2147483648.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(d);
+    return double_to_int(d);
 }
 
 std::int32_t binary_value_to_int(const BinaryPair &p)
@@ -196,15 +233,11 @@ std::int32_t binary_value_to_int(const BinaryPair &p)
     case ValueType::boolean:
         return static_cast<unsigned char>(p.value[0]);
     case ValueType::text:
-        if (p.n == 0 || !may_begin_number(p.value[0]))
+        if (p.n == 0 || !number_starts.of[static_cast<unsigned char>(p.value[0])])
             return 0;
-        hold_line(p.value, p.n);
-        return value_to_int(line);
-    case ValueType::chunk: {
-        char text[max_value_text + 1];
-        hold_line(text, value_text_of(p, text));
-        return value_to_int(line);
-    }
+        return text_value_to_int(p);
+    case ValueType::chunk:
+        return text_value_to_int(p);
     case ValueType::none:
         break;
     }
@@ -221,7 +254,9 @@ void binary_records_begin(bool types)
     lines.capacity = sizeof fixed.fixed;
 }
 
-void binary_records_take(const BinaryPair &p)
+namespace {
+
+inline __attribute__((always_inline)) void take(const BinaryPair &p)
 {
     if (lines.failed)
         return;
@@ -242,6 +277,89 @@ void binary_records_take(const BinaryPair &p)
     case Stage::over:
         return;
     }
+}
+
+// A record's values, from the pair at at on, while they need no care: a
+// group code other than 0, a number, a boolean or a short string, the
+// record's text kept in registers. Returns where it stopped: at the
+// first pair that needs more, or before stop (where the longest pair but
+// a string may no longer be whole), or where the text's room ends.
+inline __attribute__((always_inline)) const char *gather_run(const char *at, const char *stop, const char *end,
+                                                             bool one_byte_codes)
+{
+    char *tail = lines.tail;
+    char *room_end = lines.text + lines.capacity - value_room;
+    std::uint64_t count = lines.count;
+    while (at <= stop && tail <= room_end) {
+        unsigned code;
+        const char *v = read_code_at(at, one_byte_codes, &code);
+        if (code - 1 >= typed_codes - 1)
+            break; // group code 0, or a code without a type
+        ValueType type = code_types.of[code];
+        std::int32_t x;
+        const char *next;
+        if (type == ValueType::real) {
+            double d;
+            std::uint64_t bits = load_le64(v);
+            std::memcpy(&d, &bits, sizeof d);
+            x = double_to_int(d);
+            next = v + 8;
+        } else if (type == ValueType::text) {
+            std::size_t most = static_cast<std::size_t>(end - v);
+            const char *t = string_end(v, v + (most < max_value_text ? most : max_value_text));
+            if (t == nullptr)
+                break;
+            BinaryPair p{code, type, v, static_cast<std::size_t>(t - v)};
+            x = t == v || !number_starts.of[static_cast<unsigned char>(v[0])] ? 0 : text_value_to_int(p);
+            next = t + 1;
+        } else if (type == ValueType::chunk || type == ValueType::none) {
+            break;
+        } else {
+            x = binary_value_to_int({code, type, v, 0});
+            next = v + fixed_size(type);
+        }
+        std::memcpy(tail, ", ", 2);
+        tail = format_small_int(tail + 2, x);
+        count++;
+        at = next;
+    }
+    lines.tail = tail;
+    lines.count = count;
+    return at;
+}
+
+} // namespace
+
+void binary_records_take(const BinaryPair &p)
+{
+    take(p);
+}
+
+// The pairs while the read buffer holds the longest but a string, as
+// copy_run copies them: a record's values by gather_run, the rest one by
+// one. Left to the cut's careful walk: the ENDSEC pair, a code without a
+// type, and a string without its NUL within a value's room or with a
+// line end or byte 26 in it.
+void binary_records_run(BinaryWalk &walk)
+{
+    const char *at = in_buf + walk.pos;
+    const char *end = in_buf + input_end();
+    const char *stop = end - max_pair_input;
+    const bool one_byte_codes = walk.one_byte_codes;
+    while (at <= stop && !lines.failed) {
+        if (lines.stage == Stage::gathering) {
+            at = gather_run(at, stop, end, one_byte_codes);
+            if (at > stop)
+                break;
+        }
+        BinaryPair p;
+        const char *next = plain_pair(at, end, one_byte_codes, &p);
+        if (next == nullptr || (p.code == 0 && is_pair_endsec(p)))
+            break;
+        take(p);
+        at = next;
+    }
+    walk.pos = static_cast<std::size_t>(at - in_buf);
 }
 
 void binary_records_end()

@@ -13,6 +13,10 @@
 void binary_records_begin(bool types);
 void binary_records_take(const BinaryPair &pair);
 
+// The loop over the pairs in the read buffer that takes each as
+// binary_records_take does (BinaryWalk::take_run).
+void binary_records_run(BinaryWalk &walk);
+
 // The input has ended: the last record, cut short, is written as dxfints
 // writes one that the end of its input cuts short.
 void binary_records_end();

@@ -125,7 +125,7 @@ int convert_drawing(int in_fd, int out_fd, const char *section, bool types)
         return convert_in_place(types);
     if (cut.binary) {
         binary_records_begin(types);
-        cut_binary(cut, binary_records_take);
+        cut_binary(cut, binary_records_take, binary_records_run);
         binary_records_end();
         output_flush();
         return run_status();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The fixed buffer that holds a record's text while it has at most
 // room_period values: one of the module, where one on the stack would be
@@ -60,6 +61,40 @@ enum Gathered {
     gathered_nothing,   // at the end of the input, before any value
     gathered_no_memory, // no room left for its text (reported)
 };
+
+// The two digits of each number from 0 to 99.
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// format_int with the numbers of fewer than five digits, the most common
+// in a record, written inline: the sign, as format_int writes it, kept
+// only for a negative number, then one or two pairs of digits.
+inline char *format_small_int(char *p, std::int32_t v)
+{
+    auto u = static_cast<std::uint32_t>(v);
+    std::uint32_t negative = u >> 31;
+    u = (u ^ (0u - negative)) + negative;
+    if (u >= 10000)
+        return format_int(p, v);
+    *p = '-';
+    p += negative;
+    if (u < 10) {
+        *p = static_cast<char>('0' + u);
+        return p + 1;
+    }
+    std::uint32_t high = u / 100, low = u % 100;
+    if (high == 0) {
+        std::memcpy(p, digit_pairs + 2 * low, 2);
+        return p + 2;
+    }
+    bool one = high < 10;
+    // The high pair's leading zero is written over by what follows it.
+    std::memcpy(p, digit_pairs + 2 * high + one, 2);
+    std::memcpy(p + 2 - one, digit_pairs + 2 * low, 2);
+    return p + 4 - one;
+}
 
 // Writes the decimal digits of v at p and returns the end (at most 20
 // bytes).

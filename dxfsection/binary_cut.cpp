@@ -208,6 +208,24 @@ void copy_run(BinaryWalk &walk)
     DXF_ON_CHOSEN_FORM(copy_run(walk));
 }
 
+// Outside the section, and not just after a SECTION pair: passes over the
+// pairs that cannot matter, all but those of group code 0, while the read
+// buffer holds the longest pair but a string, leaving walk.pos at the
+// first pair of group code 0 or the first that the careful walk takes.
+void skip_run(BinaryWalk &walk)
+{
+    const char *at = in_buf + walk.pos;
+    const char *end = in_buf + input_end();
+    while (static_cast<std::size_t>(end - at) >= max_pair_input) {
+        BinaryPair p;
+        const char *next = plain_pair(at, end, walk.one_byte_codes, &p);
+        if (next == nullptr || p.code == 0)
+            break;
+        at = next;
+    }
+    walk.pos = static_cast<std::size_t>(at - in_buf);
+}
+
 // Writes the pair as ASCII DXF: its group code right-aligned in three
 // columns, its value, each on a line. A pair goes into the output's room
 // whole; only a string too long for the room goes in pieces.
@@ -335,6 +353,10 @@ BinaryEnd binary_walk(BinaryWalk &walk)
     walk.one_byte_codes =
         codes_of_one_byte(reinterpret_cast<const unsigned char *>(in_buf + walk.pos), input_end() - walk.pos);
     for (;;) {
+        if (!walk.copying && !walk.after_section)
+            skip_run(walk);
+        if (walk.copying && walk.take != nullptr && walk.take_run != nullptr)
+            walk.take_run(walk);
         if (walk.copying && walk.take == nullptr) {
             copy_run(walk);
             if (output_failed())

@@ -4,6 +4,7 @@
 // that dxfints reads.
 #pragma once
 
+#include "binary_text.h"
 #include "lines.h"
 #include "value_types.h"
 
@@ -29,6 +30,48 @@ struct BinaryPair {
     std::size_t n;
 };
 
+// The end of a string value at v, at its NUL, read no further than
+// limit: nullptr when it has a line end or byte 26 first, or no NUL
+// before limit. Its words may be read up to 7 bytes past limit.
+inline const char *string_end(const char *v, const char *limit)
+{
+    const char *t = v;
+    for (;;) {
+        unsigned n = string_end_in_word(t);
+        t += n;
+        if (n < 8 || t >= limit)
+            break;
+    }
+    return t < limit && *t == '\0' ? t : nullptr;
+}
+
+// The pair at at, of a read buffer whose data ends at end with at least
+// max_pair_input bytes of it from at, as the walk's own loops take it
+// without care: *p, and where the pair ends (past a string's NUL). nullptr
+// for one that the careful walk takes: a group code without a type, a
+// string without its NUL within max_value_text bytes, or with a line end
+// or byte 26 in it.
+inline const char *plain_pair(const char *at, const char *end, bool one_byte_codes, BinaryPair *p)
+{
+    const char *v = read_code_at(at, one_byte_codes, &p->code);
+    if (p->code >= typed_codes)
+        return nullptr;
+    p->type = code_types.of[p->code];
+    p->value = v;
+    p->n = 0;
+    if (p->type == ValueType::text) {
+        std::size_t most = static_cast<std::size_t>(end - v);
+        const char *t = string_end(v, v + (most < max_value_text ? most : max_value_text));
+        if (t == nullptr)
+            return nullptr;
+        p->n = static_cast<std::size_t>(t - v);
+        return t + 1;
+    }
+    if (p->type == ValueType::none)
+        return nullptr;
+    return v + (p->type == ValueType::chunk ? 1 + static_cast<unsigned char>(v[0]) : fixed_size(p->type));
+}
+
 // One walk over a binary drawing: what it is asked for, and where it
 // stands. The caller sets the first four; the walk the rest.
 struct BinaryWalk {
@@ -40,6 +83,11 @@ struct BinaryWalk {
     // from its name pair through its ENDSEC pair, then the "0 EOF" pair
     // that a cut writes after it; nothing is written.
     void (*take)(const BinaryPair &) = nullptr;
+    // With take, the taker's own loop over the pairs in the read buffer,
+    // run inside the section where copy_run would copy them: it takes
+    // the pairs that need no care, as copy_run copies them, and leaves
+    // walk.pos at the first that does (binary_records.cpp).
+    void (*take_run)(BinaryWalk &) = nullptr;
 
     bool one_byte_codes = false;   // group codes of one byte (R12 and before)
     std::size_t pos = 0;           // the first byte of the pair being read, in in_buf

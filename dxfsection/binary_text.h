@@ -6,9 +6,11 @@
 
 #include "real_text.h"
 #include "value_types.h"
+#include "words.h"
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The types of the group codes that have one, 0 to 1071, as a table to
@@ -82,4 +84,40 @@ inline char *code_text(unsigned code, char *out)
     out = std::to_chars(out, out + max_code_text, code).ptr;
     *out++ = '\n';
     return out;
+}
+
+// Where a string value may end, 8 bytes at a time: the offset of the
+// first NUL, LF, CR or byte 26 among the 8 bytes at p, or 8 when there is
+// none. A byte is zero in x when (x - ones) & ~x & highs has its high
+// bit; that test may mark bytes after the first zero too, never one
+// before it, so the lowest bit marked is the first of the four bytes in
+// the word. LF (0A) and byte 26 (1A) differ only in the bit 10, which is
+// set in both before one test finds either.
+inline unsigned string_end_in_word(const char *p)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    std::uint64_t w = load_le64(p);
+    std::uint64_t nul = (w - ones) & ~w & highs;
+    std::uint64_t x = (w | ones * 0x10) ^ (ones * 0x1A);
+    std::uint64_t lf_or_eof = (x - ones) & ~x & highs;
+    std::uint64_t cr = ((w ^ ones * '\r') - ones) & ~(w ^ ones * '\r') & highs;
+    std::uint64_t ends = nul | lf_or_eof | cr;
+    return ends != 0 ? static_cast<unsigned>(__builtin_ctzll(ends)) >> 3 : 8;
+}
+
+// The group code of the pair at at, in one byte (255 and two more for a
+// larger code) or in two: where its value begins.
+inline __attribute__((always_inline)) const char *read_code_at(const char *at, bool one_byte_codes, unsigned *code)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(at);
+    if (!one_byte_codes) {
+        *code = u[0] | static_cast<unsigned>(u[1]) << 8;
+        return at + 2;
+    }
+    if (u[0] != 255) {
+        *code = u[0];
+        return at + 1;
+    }
+    *code = u[1] | static_cast<unsigned>(u[2]) << 8;
+    return at + 3;
 }

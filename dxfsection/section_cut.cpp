@@ -367,10 +367,11 @@ void pass_over_bom(Cut &cut)
 // A binary drawing, found at the first read: cut or listed by
 // binary_walk (its pairs to take, when given), and its end said as an
 // ASCII drawing's is.
-void binary(const Cut &cut, void (*take)(const BinaryPair &))
+void binary(const Cut &cut, void (*take)(const BinaryPair &), void (*take_run)(BinaryWalk &))
 {
     BinaryWalk walk{};
     walk.take = take;
+    walk.take_run = take_run;
     walk.listing = cut.listing;
     walk.want = cut.want;
     walk.want_n = cut.want_n;
@@ -442,7 +443,7 @@ void cut_walk(Cut &cut)
             if (cut.locating)
                 cut.binary = cut.done = true;
             else
-                binary(cut, nullptr);
+                binary(cut, nullptr, nullptr);
             return;
         }
         if (cut.bom_open)
@@ -461,9 +462,9 @@ void cut_walk(Cut &cut)
     end_of_input(cut);
 }
 
-void cut_binary(const Cut &cut, void (*take)(const BinaryPair &))
+void cut_binary(const Cut &cut, void (*take)(const BinaryPair &), void (*take_run)(BinaryWalk &))
 {
-    binary(cut, take);
+    binary(cut, take, take_run);
 }
 
 int cut_section(int in_fd, int out_fd, const char *name)

@@ -28,6 +28,8 @@ struct Cut;
 void cut_walk(Cut &cut);
 
 // The binary drawing at the read position, cut as cut_section cuts it;
-// with take, its section's pairs go to take instead (BinaryWalk).
+// with take, its section's pairs go to take instead, and take_run runs
+// where the cut's copy loop would (BinaryWalk).
 struct BinaryPair;
-void cut_binary(const Cut &cut, void (*take)(const BinaryPair &));
+struct BinaryWalk;
+void cut_binary(const Cut &cut, void (*take)(const BinaryPair &), void (*take_run)(BinaryWalk &));
