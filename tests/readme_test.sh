@@ -228,7 +228,7 @@ for block in "$work"/block*.sh; do
   [ -e "$block" ] || continue
   b=$(basename "$block" .sh)
   missing=
-  grep -q '^ *parallel ' "$block" && ! command -v parallel > /dev/null && missing="GNU parallel"
+  grep -q '\bparallel ' "$block" && ! command -v parallel > /dev/null && missing="GNU parallel"
   grep -q '\bpv ' "$block" && ! command -v pv > /dev/null && missing="pv"
   extra=()
   hosts=$(sed -n 's/.*--sshlogin \([^ ]*\).*/\1/p' "$block" | tr ',' '\n' | sed 's|^[0-9]*/||' | grep -vx ':')
