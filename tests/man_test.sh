@@ -14,8 +14,10 @@
 #   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY DXF2INTS_BINARY [sanitized]
 set -u
 src=$1 dxfints=$2 dxfsection=$3 dxf2ints=$4 sanitized=${5:-}
-# dxf2ints's runs below change folders.
-case $dxf2ints in /*) ;; *) dxf2ints=$PWD/$dxf2ints ;; esac
+# Some checks below run in other folders.
+for prog in dxfints dxfsection dxf2ints; do
+  case ${!prog} in /*) ;; *) printf -v $prog '%s' "$PWD/${!prog}" ;; esac
+done
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -215,7 +217,10 @@ expect dxf2ints 2 "dxf2ints: option '--section' needs a value" '"$dxf2ints" --se
 expect dxf2ints 2 "dxf2ints: the section's name is empty" '"$dxf2ints" --section= "$whole"'
 expect dxf2ints 2 "dxf2ints: '$missing' is not a folder" '"$dxf2ints" -o "$missing" "$whole"'
 expect dxf2ints 2 "dxf2ints: --output-dir and --stdout do not go together" '"$dxf2ints" -c -o "$d2i" "$whole"'
-if [ ${#emulator[@]} -gt 0 ] || [ -n "$sanitized" ]; then
+if [ ${#emulator[@]} -gt 0 ]; then
+  left_out "dxf2ints out of memory" "as under an emulator the address space that ulimit -v bounds is the emulator's"
+  unprovoked+=("dxf2ints: out of memory")
+elif [ -n "$sanitized" ]; then
   unprovoked+=("dxf2ints: out of memory")
 else
   expect dxf2ints 1 "dxf2ints: out of memory" "ulimit -v 65536; awk 'BEGIN { print \"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | \"\$dxf2ints\""
