@@ -3,8 +3,11 @@
 # the messages and exit statuses their programs have: every message a page
 # lists under DIAGNOSTICS is produced here by the failure it names, every
 # message produced here is listed, and every status a page lists is seen.
-# The folder recipe of dxfints.1 runs as man shows it, and --version and
-# --help write what the pages say they do.
+# Every option a page lists is taken, and every option --help lists is on
+# the page. The folder recipe of dxfints.1 runs as man shows it, and
+# --version and --help write what the pages say they do. Of dxf2ints, the
+# files dxf2ints.1 says it writes, replaces and leaves alone are checked
+# too, and its temporary file's name and its removal by a signal.
 # A check whose tool is missing (mandoc, script) is skipped, and the run
 # then exits 77, except with CI=true, where it fails. Under an emulator
 # (DXFINTS_EMULATOR, which a cross build's tests are given) the programs
