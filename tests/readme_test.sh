@@ -11,11 +11,12 @@
 # fresh scratch folder holding examples/, drawing.dxf (the whole shapes
 # drawing) and drawings/ (the whole drawings, one whose entity section is
 # empty, and two that fail: one with no entity section, one cut short
-# inside it), with both programs first on PATH (run under DXFINTS_EMULATOR,
-# when it is set, there and on the sshd's side). What a block wrote is checked:
-# each drawings/NAME.txt holds the lines of NAME's entities (empty for the
-# empty section), a drawing that failed has none, every message names its
-# drawing and the block's status is not 0; a NAME.txt beside drawing.dxf
+# inside it), with the three programs first on PATH (run under
+# DXFINTS_EMULATOR, when it is set, there and on the sshd's side). What a
+# block wrote is checked: each drawings/NAME.txt, or out/NAME.txt, holds
+# the lines of NAME's entities (empty for the empty section), a drawing
+# that failed has none, every message names its drawing (before it, or in
+# dxf2ints's own text) and the block's status is not 0; a NAME.txt beside drawing.dxf
 # holds its entities, a NAME.dxf beside it holds its section NAME; a block
 # that writes no file writes on standard output the plain block shown after
 # it in the README, or else the shapes entities, and exits 0. The
