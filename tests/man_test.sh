@@ -3,21 +3,30 @@
 # the messages and exit statuses their programs have: every message a page
 # lists under DIAGNOSTICS is produced here by the failure it names, every
 # message produced here is listed, and every status a page lists is seen.
-# The folder recipe of dxfints.1 runs as man shows it, and --version and
-# --help write what the pages say they do.
+# Every option a page lists is taken, and every option --help lists is on
+# the page. The folder recipe of dxfints.1 runs as man shows it, and
+# --version and --help write what the pages say they do. Of dxf2ints, the
+# files dxf2ints.1 says it writes, replaces and leaves alone are checked
+# too, and its temporary file's name and its removal by a signal.
 # A check whose tool is missing (mandoc, script) is skipped, and the run
 # then exits 77, except with CI=true, where it fails. Under an emulator
 # (DXFINTS_EMULATOR, which a cross build's tests are given) the programs
 # run through it, and dxfints's failure for want of memory, which ulimit -v
 # brings about, is left out, as the address space bounded there would be
 # the emulator's: the run then exits 77.
-#   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY [sanitized]
+#   man_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY DXF2INTS_BINARY [sanitized]
 set -u
-src=$1 dxfints=$2 dxfsection=$3 sanitized=${4:-}
+src=$1 dxfints=$2 dxfsection=$3 dxf2ints=$4 sanitized=${5:-}
+# Some checks below run in other folders.
+for prog in dxfints dxfsection dxf2ints; do
+  case ${!prog} in /*) ;; *) printf -v $prog '%s' "$PWD/${!prog}" ;; esac
+done
 . "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dxfints=$(runnable "$dxfints" "$work/emulated") dxfsection=$(runnable "$dxfsection" "$work/emulated")
+dxf2ints=$(runnable "$dxf2ints" "$work/emulated")
+programs="dxfints dxfsection dxf2ints"
 version=$(sed -n 's/^project(dxfints VERSION \([^ )]*\).*/\1/p' "$src/CMakeLists.txt")
 
 render_clean() { # PROGRAM: its page gets no warning, fits 80 columns, splits no word it must not
@@ -42,8 +51,7 @@ render_clean() { # PROGRAM: its page gets no warning, fits 80 columns, splits no
   out=$(sed -n '1s/^\.TH [^"]*"[^"]*" "\([^"]*\)".*/\1/p' "$page")
   [ "$out" = "$1 $version" ] || bad "$1.1: its header names [$out], not [$1 $version]"
 }
-render_clean dxfints
-render_clean dxfsection
+for prog in $programs; do render_clean $prog; done
 
 page_messages() { # PROGRAM: each message its page lists, as a pattern in which the italic parts match anything
   sed -n '/^\.SH DIAGNOSTICS/,/^\.SH /p' "$src/man/$1.1" | awk '
@@ -70,8 +78,12 @@ page_messages() { # PROGRAM: each message its page lists, as a pattern in which 
 page_statuses() { # PROGRAM: the statuses its page lists
   sed -n '/^\.SH "EXIT STATUS"/,/^\.SH /p' "$src/man/$1.1" | sed -n '/^\.TP/{n;s/^\.B \([0-9]*\)$/\1/p}' | sort -u | tr '\n' ' '
 }
-page_options() { # PROGRAM: the options its page lists
-  sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$src/man/$1.1" | sed -n '/^\.TP/{n;s/^\.BR* //p}' | tr -d '"' | tr ' ' '\n' | sed -n 's/^\(\\-.*\)/\1/p' | sed 's/\\-/-/g;s/,$//'
+page_options() { # PROGRAM: the options its page lists, without the = of a value
+  sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$src/man/$1.1" | sed -n '/^\.TP/{n;s/^\.B[RI]* //p}' | tr -d '"' |
+    sed 's/\\f[RPBI]//g' | tr ' ' '\n' | sed -n 's/^\(\\-.*\)/\1/p' | sed 's/\\-/-/g;s/,$//;s/=$//'
+}
+help_options() { # PROGRAM: the options its --help lists
+  "${!1}" --help | sed -n 's/^  *\(-.*\)/\1/p' | sed 's/  .*//' | tr ',' '\n' | sed 's/^ *//;s/[= ].*//'
 }
 
 # The failures each page names, each brought about for real: PROGRAM STATUS
@@ -163,8 +175,107 @@ expect dxfsection 2 "dxfsection: --list takes no section name" '"$dxfsection" --
 at_a_terminal dxfsection 1 "dxfsection: reading the drawing from standard input; 'drawing.dxf' is the name of the section to write (dxfsection NAME < FILE)" \
   "dxfsection: reading the drawing from standard input; '*' is the name of the section to write (dxfsection * < *)"
 
+# dxf2ints on files: each run in a folder of its own under $d2i, which
+# the checks after these look into.
+export dxf2ints d2i="$work/d2i" missing="$work/missing" expected="$src/examples/shapes.expected"
+export long_name # a drawing's name whose output's name does not fit the system's
+long_name=$(printf './%.0s' $(seq 2046))x
+mkdir "$d2i"
+expect dxf2ints 0 "" '"$dxf2ints" < "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" - < "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" -c "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" --stdout "$whole" "$whole"'
+expect dxf2ints 0 "" 'mkdir "$d2i/o" && "$dxf2ints" -o "$d2i/o" "$whole"'
+expect dxf2ints 0 "" 'mkdir "$d2i/od" && "$dxf2ints" --output-dir="$d2i/od" "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" -s TABLES -c "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" --section=HEADER < "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" -t < "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" --types -c "$whole"'
+expect dxf2ints 0 "" '"$dxf2ints" --help < /dev/null'
+expect dxf2ints 0 "" '"$dxf2ints" -h < /dev/null'
+expect dxf2ints 0 "" '"$dxf2ints" --version < /dev/null'
+expect dxf2ints 0 "" '"$dxf2ints" -c -- "$whole"'
+expect dxf2ints 1 "dxf2ints: cannot write standard output: " '"$dxf2ints" --help > /dev/full'
+expect dxf2ints 1 "dxf2ints: no BLOCKS section in $whole" '"$dxf2ints" -c -s BLOCKS "$whole"'
+expect dxf2ints 1 "dxf2ints: no BLOCKS section in standard input" '"$dxf2ints" -s BLOCKS < "$whole"'
+expect dxf2ints 1 "dxf2ints: standard input ends inside the ENTITIES section" 'head -n 100 "$whole" | "$dxf2ints"'
+expect dxf2ints 1 "dxf2ints: $binary ends inside the ENTITIES section" '"$dxf2ints" -c "$binary"'
+expect dxf2ints 0 "dxf2ints: standard input's lines end in CR CR LF, as a drawing written twice through a text stream has them: read, and written, as CR LF" 'sed "s/\$/\r\r/" "$whole" | "$dxf2ints"'
+expect dxf2ints 1 "dxf2ints: $odd_code has group code 255, which has no value type, at byte 43" '"$dxf2ints" -c "$odd_code"'
+expect dxf2ints 1 "dxf2ints: $line_end has a line end inside a string value at byte 45" '"$dxf2ints" -c "$line_end"'
+expect dxf2ints 1 "dxf2ints: $eof_byte has byte 26 inside a string value at byte 45" '"$dxf2ints" -c "$eof_byte"'
+expect dxf2ints 1 "dxf2ints: $long_string has a string value of more than 16380 bytes at byte 45" '"$dxf2ints" -c "$long_string"'
+expect dxf2ints 1 "dxf2ints: cannot read $missing.dxf: " '"$dxf2ints" "$missing.dxf"'
+expect dxf2ints 1 "dxf2ints: cannot write standard output: " '"$dxf2ints" -c "$whole" > /dev/full'
+expect dxf2ints 1 "dxf2ints: cannot write a.txt: " 'mkdir -p "$d2i/folder/a.txt" && cd "$d2i/folder" && cp "$whole" a.dxf && "$dxf2ints" a.dxf'
+expect dxf2ints 1 "dxf2ints: cannot make a file for the cut of $binary: " 'TMPDIR=$missing "$dxf2ints" -c "$binary"'
+expect dxf2ints 1 "dxf2ints: a.txt is one of the drawings read: it is not written over" 'mkdir "$d2i/link" && cd "$d2i/link" && cp "$whole" a.dxf && ln a.dxf a.txt && "$dxf2ints" a.dxf'
+# The message shortens the name, as it does any long one.
+expect dxf2ints 1 "dxf2ints: ./././" 'cd "$d2i" && cp "$whole" x && "$dxf2ints" "$long_name"'
+expect dxf2ints 1 "dxf2ints: standard input is standard output" 'cp "$whole" "$same" && "$dxf2ints" < "$same" >> "$same"'
+expect dxf2ints 2 "dxf2ints: unknown option '-x'" '"$dxf2ints" -x "$whole"'
+expect dxf2ints 2 "dxf2ints: unknown option '--entities'" '"$dxf2ints" --entities "$whole"'
+expect dxf2ints 2 "dxf2ints: option '-o' needs a value" '"$dxf2ints" -o'
+expect dxf2ints 2 "dxf2ints: option '--section' needs a value" '"$dxf2ints" --section'
+expect dxf2ints 2 "dxf2ints: the section's name is empty" '"$dxf2ints" --section= "$whole"'
+expect dxf2ints 2 "dxf2ints: '$missing' is not a folder" '"$dxf2ints" -o "$missing" "$whole"'
+expect dxf2ints 2 "dxf2ints: --output-dir and --stdout do not go together" '"$dxf2ints" -c -o "$d2i" "$whole"'
+if [ ${#emulator[@]} -gt 0 ]; then
+  left_out "dxf2ints out of memory" "as under an emulator the address space that ulimit -v bounds is the emulator's"
+  unprovoked+=("dxf2ints: out of memory")
+elif [ -n "$sanitized" ]; then
+  unprovoked+=("dxf2ints: out of memory")
+else
+  expect dxf2ints 1 "dxf2ints: out of memory" "ulimit -v 65536; awk 'BEGIN { print \"0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL\n62\n1\"; for (i = 0; i < 3000000; i++) print \"10\n-123456789\" }' | \"\$dxf2ints\""
+fi
+
+# What the page says of the files: NAME.txt for NAME.dxf in any case and
+# NAME.txt added to another name, beside the drawing or in -o's folder; a
+# drawing that fails writes none, and the run goes on past it; an existing
+# NAME.txt is replaced by a new file; the lines with -t; nothing left
+# under a temporary name.
+run=$d2i/run
+mkdir "$run" "$run/out" && cd "$run"
+cp "$whole" good.dxf && cp "$whole" BIG.DXF && cp "$whole" plain && head -n 100 "$whole" > cut.dxf
+printf '0\nSECTION\n2\nTABLES\n0\nENDSEC\n0\nEOF\n' > tables.dxf
+echo old > good.txt && ln good.txt kept.txt
+"$dxf2ints" good.dxf tables.dxf BIG.DXF cut.dxf plain 2> "$work/run.err"
+status=$?
+[ $status = 1 ] || bad "dxf2ints over drawings of which two fail: status $status"
+for out in good.txt BIG.txt plain.txt; do cmp -s "$out" "$expected" || bad "dxf2ints did not write $out"; done
+[ ! -e tables.txt ] && [ ! -e cut.txt ] || bad "dxf2ints wrote the output of a drawing that failed"
+[ "$(cat kept.txt)" = old ] || bad "dxf2ints wrote into the file it replaces, not a new one"
+[ "$(cat "$work/run.err")" = "dxf2ints: no ENTITIES section in tables.dxf"$'\n'"dxf2ints: cut.dxf ends inside the ENTITIES section" ] ||
+  bad "dxf2ints over drawings of which two fail said [$(cat "$work/run.err")]"
+"$dxf2ints" -o out good.dxf ../run/BIG.DXF 2> /dev/null && cmp -s out/good.txt "$expected" && cmp -s out/BIG.txt "$expected" ||
+  bad "dxf2ints -o out did not write out/good.txt and out/BIG.txt"
+left=$(find "$d2i" -name '.*.txt.*')
+[ -z "$left" ] || bad "dxf2ints left files under a temporary name: $left"
+out=$("$dxf2ints" -t -c good.dxf | cut -d , -f 1 | tr '\n' ' ')
+[ "$out" = "LINE CIRCLE ARC LWPOLYLINE " ] || bad "dxf2ints -t begins its lines with [$out]"
+"$dxf2ints" -t -c good.dxf | sed 's/^[A-Z]*, //' | cmp -s - "$expected" || bad "dxf2ints -t: the lines after the types are not the lines without -t"
+# A drawing read from a FIFO holds the run while its output is under its
+# temporary name: SIGTERM and SIGHUP remove it, and no NAME.txt is made.
+for signal in TERM HUP; do
+  rm -f pipe.dxf && mkfifo pipe.dxf
+  "$dxf2ints" pipe.dxf 2> /dev/null &
+  pid=$!
+  exec 3<> pipe.dxf
+  head -n 40 "$whole" >&3
+  temp=
+  for _ in $(seq 100); do temp=$(find . -name '.pipe.txt.??????'); [ -z "$temp" ] || break; sleep 0.05; done
+  [ -n "$temp" ] || bad "dxf2ints made no .pipe.txt.XXXXXX beside pipe.dxf while reading it"
+  kill -$signal $pid
+  { wait $pid; } 2> /dev/null # without bash's word of the signal
+  status=$?
+  exec 3>&-
+  [ $status = $((128 + $(kill -l $signal))) ] || bad "dxf2ints given SIG$signal ended with status $status"
+  [ -z "$(find . -name '.pipe.txt.*' -o -name pipe.txt)" ] || bad "SIG$signal left $(find . -name '*pipe.txt*')"
+done
+cd "$work"
+
 # Every message a page lists was said above, and every message said is listed.
-patterns=$( (page_messages dxfints; page_messages dxfsection) )
+patterns=$(for prog in $programs; do page_messages $prog; done)
 while IFS= read -r pattern; do
   for u in "${unprovoked[@]}"; do [ "$u" = "$pattern" ] && continue 2; done
   found=""
@@ -178,17 +289,22 @@ while IFS= read -r line; do
   [ -n "$found" ] || bad "[$line] is not under DIAGNOSTICS"
 done <<< "$said"
 
-for prog in dxfints dxfsection; do
+for prog in $programs; do
   listed=$(page_statuses $prog)
   got=$(printf '%s' "${seen[$prog]}" | sort -u | tr '\n' ' ')
   [ "$listed" = "$got" ] || bad "$prog.1 lists statuses [$listed], $prog gave [$got]"
 done
-# Every option a page lists was taken above.
-for prog in dxfints dxfsection; do
-  for option in $(page_options $prog); do
-    case "${ran[$prog]}" in *" $option "*) ;; *) bad "$prog.1 lists $option, which no command here took" ;; esac
+# Every option a page lists was taken above, and every option --help
+# lists is on the page.
+for prog in $programs; do
+  listed=" $(page_options $prog | tr '\n' ' ') "
+  for option in $listed; do
+    case "${ran[$prog]}" in *" $option "* | *" $option="*) ;; *) bad "$prog.1 lists $option, which no command here took" ;; esac
   done
-  [ -n "$(page_options $prog)" ] || bad "$prog.1 lists no option"
+  [ "$listed" != "  " ] || bad "$prog.1 lists no option"
+  for option in $(help_options $prog); do
+    case "$listed" in *" $option "*) ;; *) bad "$prog --help lists $option, which $prog.1 does not" ;; esac
+  done
 done
 
 # The pages' examples on the example drawing: its entities, and its sections.
@@ -216,7 +332,7 @@ cmp -s "$folder/good.txt" "$src/examples/shapes.expected" || bad "dxfints.1's fo
 # LICENSE names; --help ends with where this page is.
 holder=$(sed -n 's/^Copyright (c) //p' "$src/LICENSE")
 licence=$(sed -n '1s/ License$//p' "$src/LICENSE")
-for prog in dxfints dxfsection; do
+for prog in $programs; do
   out=$("${!prog}" --version)
   want="$prog $version"$'\n'"Copyright (C) $holder"$'\n'"License $licence <*>."$'\n'
   want+="This is free software: you are free to change and redistribute it."$'\n'"There is NO WARRANTY, to the extent permitted by law."

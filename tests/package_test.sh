@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes dxfints_<version>_<arch>.deb, for the architecture
-# the programs are built for, holding both programs, their man pages and
-# the changelog compressed, the copyright and the lintian overrides,
+# the programs are built for, holding the three programs, their man pages
+# and the changelog compressed, the copyright and the lintian overrides,
 # depending on the C library of a version. lintian has nothing to say
 # of it, and hardening-check finds its programs hardened. Its directories
 # are 0755 and its files 0644 or, the programs, 0755. The same tree built
@@ -43,7 +43,8 @@ deb=$out/one/dxfints_${version}_$arch.deb
 
 listing=$(dpkg-deb -c "$deb")
 echo "$listing"
-for path in ./usr/bin/dxfints ./usr/bin/dxfsection ./usr/share/man/man1/dxfints.1.gz ./usr/share/man/man1/dxfsection.1.gz \
+for path in ./usr/bin/dxfints ./usr/bin/dxfsection ./usr/bin/dxf2ints \
+  ./usr/share/man/man1/dxfints.1.gz ./usr/share/man/man1/dxfsection.1.gz ./usr/share/man/man1/dxf2ints.1.gz \
   ./usr/share/doc/dxfints/copyright ./usr/share/doc/dxfints/changelog.gz ./usr/share/lintian/overrides/dxfints; do
   grep -q " $path\$" <<<"$listing" || bad "$path is not in the package"
 done
@@ -60,7 +61,7 @@ case "$depends" in *"libc6 (>= "*) ;; *) bad "Depends is [$depends]" ;; esac
 [[ ! $depends =~ [a-z0-9+.-]:[a-z] ]] || bad "Depends names a package by its architecture: [$depends]"
 dpkg-deb -x "$deb" "$out/root"
 doc=$out/root/usr/share/doc/dxfints
-for page in dxfints dxfsection; do
+for page in dxfints dxfsection dxf2ints; do
   zcat "$out/root/usr/share/man/man1/$page.1.gz" | cmp -s - "$src/man/$page.1" || bad "$page.1.gz is not man/$page.1"
 done
 zcat "$doc/changelog.gz" | cmp -s - "$src/packaging/changelog" || bad "changelog.gz is not packaging/changelog"
@@ -97,7 +98,7 @@ if command -v hardening-check > /dev/null; then
   flags=(--nocfprotection)
   if [ "$arch" = amd64 ] && readelf -n "$start" | grep -q 'x86 feature: IBT, SHSTK'; then flags=(); fi
   [ -z "$sanitized" ] || flags+=(--nofortify)
-  hardening-check "${flags[@]}" "$out/root/usr/bin/dxfints" "$out/root/usr/bin/dxfsection" ||
+  hardening-check "${flags[@]}" "$out/root/usr/bin/dxfints" "$out/root/usr/bin/dxfsection" "$out/root/usr/bin/dxf2ints" ||
     bad "hardening-check ${flags[*]} finds the programs short of a hardening"
 else
   without hardening-check "hardening-check on the programs"
@@ -136,8 +137,10 @@ fi
 
 dxfints=$(runnable "$out/root/usr/bin/dxfints" "$out/emulated")
 dxfsection=$(runnable "$out/root/usr/bin/dxfsection" "$out/emulated")
+dxf2ints=$(runnable "$out/root/usr/bin/dxf2ints" "$out/emulated")
 "$dxfints" < "$src/examples/shapes.dxf" | cmp -s - "$src/examples/shapes.expected" || bad "the packaged dxfints"
 "$dxfsection" < "$src/examples/shapes-whole.dxf" | "$dxfints" | cmp -s - "$src/examples/shapes.expected" ||
   bad "the packaged dxfsection"
+"$dxf2ints" < "$src/examples/shapes-whole.dxf" | cmp -s - "$src/examples/shapes.expected" || bad "the packaged dxf2ints"
 [ $fail = 0 ] && echo "package $(basename "$deb"), Depends: $depends"
 finish

@@ -11,11 +11,12 @@
 # fresh scratch folder holding examples/, drawing.dxf (the whole shapes
 # drawing) and drawings/ (the whole drawings, one whose entity section is
 # empty, and two that fail: one with no entity section, one cut short
-# inside it), with both programs first on PATH (run under DXFINTS_EMULATOR,
-# when it is set, there and on the sshd's side). What a block wrote is checked:
-# each drawings/NAME.txt holds the lines of NAME's entities (empty for the
-# empty section), a drawing that failed has none, every message names its
-# drawing and the block's status is not 0; a NAME.txt beside drawing.dxf
+# inside it), with the three programs first on PATH (run under
+# DXFINTS_EMULATOR, when it is set, there and on the sshd's side). What a
+# block wrote is checked: each drawings/NAME.txt, or out/NAME.txt, holds
+# the lines of NAME's entities (empty for the empty section), a drawing
+# that failed has none, every message names its drawing (before it, or in
+# dxf2ints's own text) and the block's status is not 0; a NAME.txt beside drawing.dxf
 # holds its entities, a NAME.dxf beside it holds its section NAME; a block
 # that writes no file writes on standard output the plain block shown after
 # it in the README, or else the shapes entities, and exits 0. The
@@ -26,11 +27,11 @@
 # shell block after it is a failure. A block whose tools are missing is skipped, and the run then exits
 # 77, except with CI=true, where it fails; without SHARED_DIR/corpus the
 # run exits 77 too, with CI=true as well, as CI cannot install it.
-#   readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR
+#   readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY DXF2INTS_BINARY SHARED_DIR
 set -u
-[ $# = 4 ] || { echo "usage: readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY SHARED_DIR" >&2; exit 2; }
+[ $# = 5 ] || { echo "usage: readme_test.sh SOURCE_DIR DXFINTS_BINARY DXFSECTION_BINARY DXF2INTS_BINARY SHARED_DIR" >&2; exit 2; }
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
-src=$(absolute "$1") dxfints=$(absolute "$2") dxfsection=$(absolute "$3") shared=$(absolute "$4")
+src=$(absolute "$1") dxfints=$(absolute "$2") dxfsection=$(absolute "$3") dxf2ints=$(absolute "$4") shared=$(absolute "$5")
 work=$(mktemp -d)
 sshd_pid='' sshd_up='' port=''
 stop() {
@@ -41,10 +42,11 @@ trap stop EXIT
 trap 'exit 1' INT TERM HUP
 . "$(dirname "$0")/lib.sh"
 dxfints=$(runnable "$dxfints" "$work/emulated") dxfsection=$(runnable "$dxfsection" "$work/emulated")
+dxf2ints=$(runnable "$dxf2ints" "$work/emulated")
+programs="dxfints dxfsection dxf2ints"
 
 mkdir -p "$work/bin" "$work/home/.parallel"
-ln -s "$dxfints" "$work/bin/dxfints"
-ln -s "$dxfsection" "$work/bin/dxfsection"
+for program in $programs; do ln -s "${!program}" "$work/bin/$program"; done
 touch "$work/home/.parallel/will-cite" # GNU parallel's notice, once per user
 
 # The drawing read independently of dxfsection: pairs of lines, group codes
@@ -137,8 +139,7 @@ start_sshd() {
   done
   local s=$work/ssh
   mkdir -p "$s" "$work/remote" "$work/remote-bin"
-  ln -s "$dxfints" "$work/remote-bin/dxfints"
-  ln -s "$dxfsection" "$work/remote-bin/dxfsection"
+  for program in $programs; do ln -s "${!program}" "$work/remote-bin/$program"; done
   ssh-keygen -q -t ed25519 -N '' -C '' -f "$s/host_key" && ssh-keygen -q -t ed25519 -N '' -C '' -f "$s/id" ||
     { why="ssh-keygen failed"; return 1; }
   cp "$s/id.pub" "$s/authorized_keys"
@@ -197,9 +198,10 @@ Host $host
   LogLevel ERROR
 EOF
   done
+  local want=$work/remote program
+  for program in $programs; do want+=$'\n'"$work/remote-bin/$program"; done
   for host in "$@"; do
-    [ "$(env -u SSH_AUTH_SOCK ssh -F "$s/config" "$host" 'pwd; command -v dxfints dxfsection' 2>&1)" = \
-      "$work/remote"$'\n'"$work/remote-bin/dxfints"$'\n'"$work/remote-bin/dxfsection" ] ||
+    [ "$(env -u SSH_AUTH_SOCK ssh -F "$s/config" "$host" "pwd; command -v $programs" 2>&1)" = "$want" ] ||
       { why="a login to $host does not reach the test sshd's home and PATH: $(tail -n 3 "$s/sshd.log" | tr '\n' ' ')"; return 1; }
   done
 }
@@ -227,7 +229,7 @@ for block in "$work"/block*.sh; do
   [ -e "$block" ] || continue
   b=$(basename "$block" .sh)
   missing=
-  grep -q '^ *parallel ' "$block" && ! command -v parallel > /dev/null && missing="GNU parallel"
+  grep -q '\bparallel ' "$block" && ! command -v parallel > /dev/null && missing="GNU parallel"
   grep -q '\bpv ' "$block" && ! command -v pv > /dev/null && missing="pv"
   extra=()
   hosts=$(sed -n 's/.*--sshlogin \([^ ]*\).*/\1/p' "$block" | tr ',' '\n' | sed 's|^[0-9]*/||' | grep -vx ':')
@@ -256,13 +258,25 @@ for block in "$work"/block*.sh; do
   before=$fail
   # A block over drawings/ meets the drawings that fail: it has to say so
   # in its status and name each in its messages, and leave nothing of them.
+  # A message names its drawing before it (xargs, parallel's --tag), or
+  # is dxf2ints's own, which names it in its text.
   if grep -q '\bdrawings/\|find drawings ' "$block"; then
     [ $status != 0 ] || bad "$b exited 0, though the jobs of $failing failed"
     for name in $failing; do
       [ ! -e "$run/drawings/$name.txt" ] || bad "$b left drawings/$name.txt of a drawing that failed"
-      grep -q "^drawings/$name\.dxf[:$tab].*dxfsection: " "$work/err" || bad "$b named drawings/$name.dxf in no message"
+      [ ! -e "$run/out/$name.txt" ] || bad "$b left out/$name.txt of a drawing that failed"
+      grep -q "^drawings/$name\.dxf[:$tab].*dxfsection: \|^dxf2ints: \(.* \)\?drawings/$name\.dxf\( \|$\)" "$work/err" ||
+        bad "$b named drawings/$name.dxf in no message"
     done
-    odd=$(grep -v "^drawings/\($failing_re\)\.dxf[:$tab]" "$work/err")
+    odd=$(grep -v "^drawings/\($failing_re\)\.dxf[:$tab]\|^dxf2ints: \(.* \)\?drawings/\($failing_re\)\.dxf\( \|$\)" "$work/err")
+    # Over ssh, a job of several drawings brings back the NAME.txt of each,
+    # and rsync says which of those a drawing that failed did not write;
+    # parallel warns that -X may make a command line too long for a host.
+    if [ ${#extra[@]} -gt 0 ]; then
+      odd=$(grep -vx 'parallel: Warning: Using -X or -m with --sshlogin may fail.' <<< "$odd" |
+        grep -v "^rsync: \[sender\] link_stat \"$work/remote/drawings/\($failing_re\)\.txt\" failed: No such file or directory (2)\$" |
+        grep -v '^rsync error: some files/attrs were not transferred (see previous errors) (code 23) at ')
+    fi
     [ -z "$odd" ] || bad "$b said what names no drawing that failed: $odd"
   elif [ $status != 0 ]; then
     bad "$b exited $status:"; cat "$block" "$work/err"; continue
@@ -275,19 +289,22 @@ for block in "$work"/block*.sh; do
     f=${f#./}
     case "$f" in
       drawings/*.txt) cmp -s "$run/$f" "$(expected_for "${f%.txt}.dxf")" || bad "$b: $f" ;;
+      out/*/*) bad "$b wrote $f" ;;
+      out/*.txt) g=${f#out/}; cmp -s "$run/$f" "$(expected_for "drawings/${g%.txt}.dxf")" || bad "$b: $f" ;;
       */*) bad "$b wrote $f" ;;
       *.txt) cmp -s "$run/$f" "$src/examples/shapes.expected" || bad "$b: $f" ;;
       *.dxf) check_cut "$run/$f" "$(basename "$f" .dxf | tr a-z A-Z)" "$run/drawing.dxf" ;;
       *) bad "$b wrote $f" ;;
     esac
   done
-  if echo "$written" | grep -q '^./drawings/'; then
+  for folder in drawings out; do
+    echo "$written" | grep -q "^\./$folder/" || continue
     for d in "$stage"/drawings/*.dxf; do
       name=$(basename "${d%.dxf}")
       case " $failing " in *" $name "*) continue ;; esac
-      [ -e "$run/drawings/$name.txt" ] || bad "$b wrote no drawings/$name.txt"
+      [ -e "$run/$folder/$name.txt" ] || bad "$b wrote no $folder/$name.txt"
     done
-  fi
+  done
   if [ -e "$work/$b.out" ]; then
     cmp -s "$work/out" "$work/$b.out" || { bad "$b wrote, not what the README shows:"; cat "$work/out"; }
   elif [ -z "$written" ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cpack -G ZIP in a build for Windows makes dxfints-VERSION-win64.zip,
 # whose members are, in this order and nothing else, the licence, the
-# README, the changelog, each program and its manual page as text, in one
+# README, the changelog, each of the three programs and its manual page as
+# text, in one
 # folder of the ZIP's name. The texts are the tree's with CR LF line ends;
 # the pages are plain ASCII, each line ending in CR LF, with their own
 # header and date and no path of the build. Every member has the time of
@@ -9,8 +10,9 @@
 # date), as have the programs' PE headers, owner and group 0, and mode
 # 0644 or, the programs, 0755. The programs import DLLs of Windows' own
 # alone, and under Wine (DXFINTS_EMULATOR, or wine from PATH) convert and
-# cut the example, alone and as the README's folder recipe for cmd.exe
-# runs them. The same tree built and packed again in a fresh folder, under
+# cut the example, alone and as the README's folder recipes for cmd.exe
+# run them: dxf2ints *.dxf, which dxf2ints expands itself, and the loop of
+# the two others, on names with a blank and beyond the ANSI code page. The same tree built and packed again in a fresh folder, under
 # umask 077 and in another time zone, packs to the same bytes.
 #
 # A check whose tool is missing (unzip, which has zipinfo; the build's
@@ -48,6 +50,8 @@ if command -v unzip > /dev/null; then
   want="-rw-r--r-- $top/LICENSE.txt
 -rw-r--r-- $top/README.txt
 -rw-r--r-- $top/changelog.txt
+-rwxr-xr-x $top/dxf2ints.exe
+-rw-r--r-- $top/dxf2ints.txt
 -rwxr-xr-x $top/dxfints.exe
 -rw-r--r-- $top/dxfints.txt
 -rwxr-xr-x $top/dxfsection.exe
@@ -61,14 +65,14 @@ if command -v unzip > /dev/null; then
     left_out "the members' time" "as neither git nor dpkg-parsechangelog gives the tree's"
   fi
   owners=$(zipinfo -v "$one" | grep -A 1 'ID 0x7875' | grep -c '^ *01 04 00 00 00 00 04 00 00 00 00\.$')
-  [ "$owners" = 7 ] || bad "$((7 - owners)) members are not owned by 0:0"
+  [ "$owners" = 9 ] || bad "$((9 - owners)) members are not owned by 0:0"
   unzip -q "$one" -d "$out/unzipped" || bad "unzip failed"
   dir=$out/unzipped/$top
 
   for text in README.md:README.txt LICENSE:LICENSE.txt packaging/changelog:changelog.txt; do
     sed 's/$/\r/' "$src/${text%%:*}" | cmp -s - "$dir/${text#*:}" || bad "${text#*:} is not ${text%%:*} with CR LF line ends"
   done
-  for program in dxfints dxfsection; do
+  for program in dxfints dxfsection dxf2ints; do
     page=$dir/$program.txt
     [ -s "$page" ] || { bad "$program.txt is empty"; continue; }
     odd=$(LC_ALL=C grep -c -v $'\r$' "$page")
@@ -87,7 +91,7 @@ if command -v unzip > /dev/null; then
 
   objdump=$(cached CMAKE_OBJDUMP)
   if [ -n "$objdump" ] && command -v "$objdump" > /dev/null; then
-    for program in dxfints dxfsection; do
+    for program in dxfints dxfsection dxf2ints; do
       dlls=$("$objdump" -p "$dir/$program.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
       echo "$program.exe imports: $(tr '\n' ' ' <<< "$dlls")"
       grep -qix kernel32.dll <<< "$dlls" || bad "$program.exe: no KERNEL32.dll among its imports (objdump -p): $dlls"
@@ -106,23 +110,42 @@ if command -v unzip > /dev/null; then
 
   if [ ${#emulator[@]} -gt 0 ]; then
     dxfints=$(runnable "$dir/dxfints.exe" "$out/emulated") dxfsection=$(runnable "$dir/dxfsection.exe" "$out/emulated")
+    dxf2ints=$(runnable "$dir/dxf2ints.exe" "$out/emulated")
     "$dxfints" < "$src/examples/shapes.dxf" 2> "$out/wine.log" | cmp -s - "$src/examples/shapes.expected" ||
       { bad "the ZIP's dxfints.exe on examples/shapes.dxf"; cat "$out/wine.log"; }
     "$dxfsection" < "$src/examples/shapes-whole.dxf" 2> "$out/wine.log" | "$dxfints" 2>> "$out/wine.log" |
       cmp -s - "$src/examples/shapes.expected" || { bad "the ZIP's dxfsection.exe | dxfints.exe"; cat "$out/wine.log"; }
+    "$dxf2ints" < "$src/examples/shapes-whole.dxf" 2> "$out/wine.log" | cmp -s - "$src/examples/shapes.expected" ||
+      { bad "the ZIP's dxf2ints.exe on examples/shapes-whole.dxf"; cat "$out/wine.log"; }
     # The README's folder of drawings in cmd.exe, as a .bat file has it,
-    # with the programs found on the path; a name with a blank too.
+    # with the programs found on the path; a name with a blank too, and
+    # for dxf2ints, which expands the wildcard itself, a name in scripts
+    # that no ANSI code page has all of, and a .DXF in capitals.
     if [[ ${emulator[0]##*/} == wine* ]]; then
+      winepath=$("${emulator[@]}" winepath -w "$dir" 2> /dev/null)
       mkdir "$out/drawings"
       cp "$src/examples/shapes-whole.dxf" "$out/drawings/one.dxf"
       cp "$src/examples/shapes-whole.dxf" "$out/drawings/two words.dxf"
       printf '%s\r\n' '@for %%f in (*.dxf) do (dxfsection < "%%f" | dxfints > "%%~nf.txt")' > "$out/drawings/convert.bat"
-      (cd "$out/drawings" && WINEPATH=$("${emulator[@]}" winepath -w "$dir" 2> /dev/null) "${emulator[@]}" cmd /c convert.bat) \
+      (cd "$out/drawings" && WINEPATH=$winepath "${emulator[@]}" cmd /c convert.bat) \
         > "$out/cmd.log" 2>&1 || bad "cmd /c convert.bat failed"
       for name in one "two words"; do
         cmp -s "$out/drawings/$name.txt" "$src/examples/shapes.expected" ||
           { bad "the folder recipe in cmd.exe, for $name.dxf"; cat "$out/cmd.log"; }
       done
+      mkdir "$out/whole"
+      names=(one "two words" "план-図面-σχέδιο" CAPITALS)
+      for name in "${names[@]}"; do cp "$src/examples/shapes-whole.dxf" "$out/whole/$name.dxf"; done
+      mv "$out/whole/CAPITALS.dxf" "$out/whole/CAPITALS.DXF"
+      printf '%s\r\n' '@dxf2ints *.dxf' > "$out/whole/convert.bat"
+      (cd "$out/whole" && WINEPATH=$winepath "${emulator[@]}" cmd /c convert.bat) > "$out/cmd.log" 2>&1 ||
+        { bad "cmd /c with dxf2ints *.dxf failed"; cat "$out/cmd.log"; }
+      for name in "${names[@]}"; do
+        cmp -s "$out/whole/$name.txt" "$src/examples/shapes.expected" ||
+          { bad "dxf2ints *.dxf in cmd.exe, for $name"; cat "$out/cmd.log"; }
+      done
+      left=$(cd "$out/whole" && ls -A | grep -v '\.dxf$\|\.DXF$\|\.txt$\|^convert\.bat$')
+      [ -z "$left" ] || bad "dxf2ints *.dxf in cmd.exe left: $left"
     else
       left_out "the folder recipe in cmd.exe" "as the emulator is not Wine"
     fi
