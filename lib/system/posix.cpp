@@ -4,6 +4,8 @@
 
 #include "system.h"
 
+#include "system/name_beside.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -254,16 +256,11 @@ int system_open_read(const char *name, int *err)
 int system_create_beside(const char *name, char *temp, std::size_t temp_size, int *err)
 {
     const char *slash = std::strrchr(name, '/');
-    std::size_t dir_n = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
-    std::size_t n = std::strlen(name);
-    if (n + 16 > temp_size) {
+    std::size_t folder_n = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
+    if (name_beside(name, folder_n, ".XXXXXX", temp, temp_size) == 0) {
         *err = ENAMETOOLONG;
         return -1;
     }
-    std::memcpy(temp, name, dir_n);
-    temp[dir_n] = '.';
-    std::memcpy(temp + dir_n + 1, name + dir_n, n - dir_n);
-    std::memcpy(temp + n + 1, ".XXXXXX", 8);
     int fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) {
         *err = errno;
