@@ -107,6 +107,8 @@ void progress_begin(int drawings)
 
 void progress_drawing_begins(int fd)
 {
+    if (!shown)
+        return;
     file_offset size = system_file_size(fd);
     pending = size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }

@@ -208,7 +208,8 @@ expect dxf2ints 1 "dxf2ints: $long_string has a string value of more than 16380 
 expect dxf2ints 1 "dxf2ints: cannot read $missing.dxf: " '"$dxf2ints" "$missing.dxf"'
 expect dxf2ints 1 "dxf2ints: cannot write standard output: " '"$dxf2ints" -c "$whole" > /dev/full'
 expect dxf2ints 1 "dxf2ints: cannot write a.txt: " 'mkdir -p "$d2i/folder/a.txt" && cd "$d2i/folder" && cp "$whole" a.dxf && "$dxf2ints" a.dxf'
-expect dxf2ints 1 "dxf2ints: cannot make a file for the cut of $binary: " 'TMPDIR=$missing "$dxf2ints" -c "$binary"'
+# The CR CR LF note comes first; the failure is the line after it.
+expect dxf2ints 1 "dxf2ints: cannot make a file for the cut of standard input: " 'sed "s/\$/\r\r/" "$whole" | TMPDIR=$missing "$dxf2ints" 2> "$d2i/err"; s=$?; sed 1d "$d2i/err" >&2; exit $s'
 expect dxf2ints 1 "dxf2ints: a.txt is one of the drawings read: it is not written over" 'mkdir "$d2i/link" && cd "$d2i/link" && cp "$whole" a.dxf && ln a.dxf a.txt && "$dxf2ints" a.dxf'
 # The message shortens the name, as it does any long one.
 expect dxf2ints 1 "dxf2ints: ./././" 'cd "$d2i" && cp "$whole" x && "$dxf2ints" "$long_name"'

@@ -257,21 +257,30 @@ int system_create_beside(const char *name, char *temp, std::size_t temp_size, in
 {
     const char *slash = std::strrchr(name, '/');
     std::size_t folder_n = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
-    if (name_beside(name, folder_n, ".XXXXXX", temp, temp_size) == 0) {
+    std::size_t n = name_beside(name, folder_n, ".XXXXXX", temp, temp_size);
+    if (n == 0) {
         *err = ENAMETOOLONG;
         return -1;
     }
-    int fd = mkostemp(temp, O_CLOEXEC);
-    if (fd < 0) {
-        *err = errno;
-        return -1;
+    // Six letters and digits from the process and a count of the names it
+    // has tried, the next on a name taken: the mode is the one the umask
+    // gives any new file, as open(2) makes it.
+    static std::uint64_t tried;
+    static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        std::uint64_t v = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15u + ++tried * 0xD1B54A32D192ED03u;
+        for (std::size_t k = 0; k < 6; k++, v /= 62)
+            temp[n + 2 + k] = letters[v % 62];
+        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST && errno != EINTR) {
+            *err = errno;
+            return -1;
+        }
     }
-    // What other files the folder's owner makes would have: the umask's
-    // mode rather than mkstemp's 0600.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    return fd;
+    *err = EEXIST;
+    return -1;
 }
 
 bool system_rename(const char *from, const char *to, int *err)
