@@ -10,9 +10,8 @@
 #include "same_file.h"
 #include "system.h"
 
-#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -235,23 +234,41 @@ bool output_name_of(const char *drawing, const char *folder, char *out, std::siz
 }
 
 // The files of the drawings named, so that no output is written over one
-// of them, under whatever name it is reached. Sorted, for a search.
-std::vector<FileId> drawing_ids;
+// of them, under whatever name it is reached. Sorted, for a search; none
+// known where there is no memory for them, when only an output that is
+// its own drawing is refused.
+FileId *drawing_ids;
+std::size_t drawing_count;
+
+int compare_ids(const void *a, const void *b)
+{
+    const auto &x = *static_cast<const FileId *>(a);
+    const auto &y = *static_cast<const FileId *>(b);
+    return x < y ? -1 : y < x ? 1 : 0;
+}
 
 void know_drawings(char **names, int count)
 {
+    drawing_ids = static_cast<FileId *>(std::malloc(sizeof(FileId) * static_cast<std::size_t>(count)));
+    if (drawing_ids == nullptr)
+        return;
     for (int i = 0; i < count; i++) {
         FileId id;
         if (std::strcmp(names[i], "-") != 0 && system_name_id(names[i], &id))
-            drawing_ids.push_back(id);
+            drawing_ids[drawing_count++] = id;
     }
-    std::sort(drawing_ids.begin(), drawing_ids.end());
+    std::qsort(drawing_ids, drawing_count, sizeof(FileId), compare_ids);
 }
 
-bool is_a_drawing(const char *name)
+// Whether name is one of the drawings named, or the drawing read from in.
+bool is_a_drawing(const char *name, int in)
 {
-    FileId id;
-    return system_name_id(name, &id) && std::binary_search(drawing_ids.begin(), drawing_ids.end(), id);
+    FileId id, own;
+    if (!system_name_id(name, &id))
+        return false;
+    if (system_file_id(in, &own) && id == own)
+        return true;
+    return drawing_count > 0 && std::bsearch(&id, drawing_ids, drawing_count, sizeof(FileId), compare_ids) != nullptr;
 }
 
 // Standard input to standard output.
@@ -284,7 +301,7 @@ int convert_to_file(const Options &o, const char *name, int in)
         return 1;
     }
     report_names(name, out);
-    if (is_a_drawing(out)) {
+    if (is_a_drawing(out, in)) {
         report_line({out, " is one of the drawings read: it is not written over"});
         return 1;
     }
@@ -304,8 +321,12 @@ int convert_to_file(const Options &o, const char *name, int in)
         report_failure({"cannot write ", out}, err);
         status = 1;
     }
-    if (status != 0)
+    // A drawing that fails leaves no output: neither its partial one nor
+    // one an earlier run left under its name, which would pass for it.
+    if (status != 0) {
         system_remove(temp);
+        system_remove(out);
+    }
     system_remove_on_exit_signal(nullptr);
     return status;
 }

@@ -12,6 +12,6 @@ bool input_is_output(int in_fd, int out_fd)
     // back into it: as when "> f" has just emptied it.
     if (!system_same_file_unread(in_fd, out_fd))
         return false;
-    report_failure("standard input is standard output", 0);
+    report_failure({input_name(), " is ", output_name()}, 0);
     return true;
 }

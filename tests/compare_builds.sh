@@ -2,7 +2,10 @@
 # Both programs of one build against a reference build's, on every drawing
 # of the folders given: dxfints's output is the drawing's NAME.expected
 # where it has one, and the reference's where it has none; dxfsection's cut
-# (of the entities, as without a name) and its --list are the reference's.
+# (of the entities, as without a name) and its --list are the reference's;
+# dxf2ints's output, standard error and status are those of the
+# reference's pipeline, dxfsection piped into dxfints (its messages under
+# dxf2ints's name, its status 1 when either program failed).
 # Byte for byte, standard error too, and the same status. BUILD's programs
 # run under DXFINTS_EMULATOR when it is set (a cross build's emulator, or
 # qemu-x86_64 -cpu NAME for an x86-64 build on another processor), the
@@ -27,9 +30,10 @@ trap 'rm -rf "$work"' EXIT
 exe=
 [ ! -e "$build/dxfints.exe" ] || exe=.exe
 dxfints=$(runnable "$build/dxfints$exe" "$work/emulated") dxfsection=$(runnable "$build/dxfsection$exe" "$work/emulated")
+dxf2ints=$(runnable "$build/dxf2ints$exe" "$work/emulated")
 inputs=file
 [ "${DXFINTS_COMPARE_PIPES:-}" != 1 ] || inputs="file pipe"
-for program in "$reference/dxfints" "$reference/dxfsection" "$build/dxfints$exe" "$build/dxfsection$exe"; do
+for program in "$reference/dxfints" "$reference/dxfsection" "$build/dxfints$exe" "$build/dxfsection$exe" "$build/dxf2ints$exe"; do
   [ -x "$program" ] || { echo "FAIL: no program $program"; exit 1; }
 done
 
@@ -58,14 +62,23 @@ for folder in "$@"; do
     name=$(basename "$folder")/$(basename "$drawing")
     drawings=$((drawings + 1))
     before=$differed
-    for run in dxfints dxfsection dxfsection--list; do
+    for run in dxfints dxfsection dxfsection--list dxf2ints; do
       case $run in
         dxfints) program=dxfints args=() ;;
         dxfsection) program=dxfsection args=() ;;
+        dxf2ints) program=dxf2ints args=() ;;
         *) program=dxfsection args=(--list) ;;
       esac
-      "$reference/$program" "${args[@]}" < "$drawing" > "$work/reference.out" 2> "$work/reference.err"
-      echo $? > "$work/reference.status"
+      if [ $run = dxf2ints ]; then
+        "$reference/dxfsection" < "$drawing" 2> "$work/cut.err" | "$reference/dxfints" > "$work/reference.out" 2> "$work/reference.err"
+        statuses=("${PIPESTATUS[@]}")
+        { sed 's/^dxfsection: /dxf2ints: /' "$work/cut.err"; cat "$work/reference.err"; } > "$work/both.err"
+        mv "$work/both.err" "$work/reference.err"
+        [ "${statuses[0]}${statuses[1]}" = 00 ] && echo 0 > "$work/reference.status" || echo 1 > "$work/reference.status"
+      else
+        "$reference/$program" "${args[@]}" < "$drawing" > "$work/reference.out" 2> "$work/reference.err"
+        echo $? > "$work/reference.status"
+      fi
       want=$work/reference.out
       [ $run != dxfints ] || [ ! -e "${drawing%.dxf}.expected" ] || want=${drawing%.dxf}.expected
       for input in $inputs; do

@@ -214,6 +214,7 @@ expect dxf2ints 1 "dxf2ints: a.txt is one of the drawings read: it is not writte
 # The message shortens the name, as it does any long one.
 expect dxf2ints 1 "dxf2ints: ./././" 'cd "$d2i" && cp "$whole" x && "$dxf2ints" "$long_name"'
 expect dxf2ints 1 "dxf2ints: standard input is standard output" 'cp "$whole" "$same" && "$dxf2ints" < "$same" >> "$same"'
+expect dxf2ints 1 "dxf2ints: $same is standard output" 'cp "$whole" "$same" && "$dxf2ints" -c "$same" >> "$same"'
 expect dxf2ints 2 "dxf2ints: unknown option '-x'" '"$dxf2ints" -x "$whole"'
 expect dxf2ints 2 "dxf2ints: unknown option '--entities'" '"$dxf2ints" --entities "$whole"'
 expect dxf2ints 2 "dxf2ints: option '-o' needs a value" '"$dxf2ints" -o'
