@@ -209,20 +209,7 @@ char *format_int(char *p, std::int32_t v)
     u = (u ^ (0u - negative)) + negative;
     if (u >= 100000000)
         return format_u64(p, u);
-    // Eight digits at once, one a byte, the first in the lowest byte: split
-    // into halves of four digits, those into pairs, the pairs into digits,
-    // each step by a multiply and a shift in every lane together.
-    std::uint64_t x = (u / 10000) | static_cast<std::uint64_t>(u % 10000) << 32;
-    std::uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Fu;
-    x = q | (x - q * 100) << 16;
-    q = ((x * 103) >> 10) & 0x000F000F000F000Fu;
-    x = q | (x - q * 10) << 8;
-    // Leading zeros are the low bytes; 8 bytes are stored, n of them count.
-    // The last digit always counts, so that 0 is written as "0".
-    unsigned zeros = static_cast<unsigned>(__builtin_ctzll(x | std::uint64_t{1} << 56)) / 8;
-    x = (x >> (8 * zeros)) | 0x3030303030303030u;
-    store_le64(p, x); // the lowest byte, the first digit, at p
-    return p + 8 - zeros;
+    return format_below_1e8(p, u);
 }
 
 char *put_converted(char *p, const char *text, std::size_t n)

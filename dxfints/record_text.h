@@ -5,6 +5,7 @@
 #include "kernels.h"
 #include "output.h"
 #include "record_line.h"
+#include "words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,32 +69,46 @@ inline constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// format_int with the numbers of fewer than five digits, the most common
-// in a record, written inline: the sign, as format_int writes it, kept
-// only for a negative number, then one or two pairs of digits.
+// The decimal digits of u, below 10^8, at p: the end. 8 bytes are
+// stored, whatever the number's length. Eight digits at once, one a
+// byte, the first in the lowest byte: split into halves of four digits,
+// those into pairs, the pairs into digits, each step by a multiply and a
+// shift in every lane together.
+inline char *format_below_1e8(char *p, std::uint32_t u)
+{
+    std::uint64_t x = (u / 10000) | static_cast<std::uint64_t>(u % 10000) << 32;
+    std::uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Fu;
+    x = q | (x - q * 100) << 16;
+    q = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+    x = q | (x - q * 10) << 8;
+    // Leading zeros are the low bytes; 8 bytes are stored, n of them count.
+    // The last digit always counts, so that 0 is written as "0".
+    unsigned zeros = static_cast<unsigned>(__builtin_ctzll(x | std::uint64_t{1} << 56)) / 8;
+    x = (x >> (8 * zeros)) | 0x3030303030303030u;
+    store_le64(p, x); // the lowest byte, the first digit, at p
+    return p + 8 - zeros;
+}
+
+// format_int inline, with the numbers of one or two digits, the most
+// common in a record, written at once.
 inline char *format_small_int(char *p, std::int32_t v)
 {
     auto u = static_cast<std::uint32_t>(v);
     std::uint32_t negative = u >> 31;
     u = (u ^ (0u - negative)) + negative;
-    if (u >= 10000)
-        return format_int(p, v);
     *p = '-';
     p += negative;
     if (u < 10) {
         *p = static_cast<char>('0' + u);
         return p + 1;
     }
-    std::uint32_t high = u / 100, low = u % 100;
-    if (high == 0) {
-        std::memcpy(p, digit_pairs + 2 * low, 2);
+    if (u < 100) {
+        std::memcpy(p, digit_pairs + 2 * u, 2);
         return p + 2;
     }
-    bool one = high < 10;
-    // The high pair's leading zero is written over by what follows it.
-    std::memcpy(p, digit_pairs + 2 * high + one, 2);
-    std::memcpy(p + 2 - one, digit_pairs + 2 * low, 2);
-    return p + 4 - one;
+    if (u < 100000000)
+        return format_below_1e8(p, u);
+    return format_int(p - negative, v);
 }
 
 // Writes the decimal digits of v at p and returns the end (at most 20
