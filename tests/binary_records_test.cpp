@@ -67,7 +67,8 @@ void expect_twins(ValueType type, const std::string &bytes)
 
 void expect_real_twins(double d)
 {
-    BinaryPair p = pair_of(ValueType::real, real_bytes(d));
+    std::string bytes = real_bytes(d);
+    BinaryPair p = pair_of(ValueType::real, bytes);
     ASSERT_EQ(binary_value_to_int(p), through_text(p)) << "the double " << d;
     ASSERT_EQ(real_to_int(d), through_text(p)) << "the double " << d;
 }
