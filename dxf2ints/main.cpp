@@ -9,6 +9,7 @@
 #include "report.h"
 #include "same_file.h"
 #include "system.h"
+#include "usage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,33 +36,7 @@ const char usage[] =
     "\n"
     "Full documentation: man dxf2ints (dxf2ints.txt in the ZIP for Windows)\n";
 
-// clang-format off
-const char version[] = "dxf2ints " DXFINTS_VERSION "\n"
-                       "Copyright (C) 2026 the dxfints developers\n"
-                       "License MIT <https://opensource.org/licenses/MIT>.\n"
-                       "This is free software: you are free to change and redistribute it.\n"
-                       "There is NO WARRANTY, to the extent permitted by law.\n";
-// clang-format on
-
 const char try_help[] = "Try 'dxf2ints --help' for more information.\n";
-
-// Writes text to fd through the shared writer, so that a failure to write
-// it is reported like any other. Returns the exit status.
-int say(int fd, const char *text, std::size_t n)
-{
-    output_begin(fd);
-    output_put(text, n);
-    return fd == 1 ? output_close() : (output_flush(), run_status());
-}
-
-// A complaint about the command line in one line, then where to look:
-// status 2.
-int misused(std::initializer_list<const char *> complaint)
-{
-    report_line(complaint);
-    say(2, try_help, sizeof try_help - 1);
-    return 2;
-}
 
 // What the command line asks for.
 struct Options {
@@ -122,7 +97,7 @@ bool short_options(Options &o, char **args, int count, int &i)
             const char *v = option_value(args, count, i, p + 1);
             if (v == nullptr) {
                 char letter[2] = {*p, '\0'};
-                o = stop(misused({"option '-", letter, "' needs a value"}));
+                o = stop(misused({"option '-", letter, "' needs a value"}, try_help));
                 return true;
             }
             (*p == 'o' ? o.folder : o.section) = v;
@@ -130,7 +105,7 @@ bool short_options(Options &o, char **args, int count, int &i)
         }
         default: {
             char letter[2] = {*p, '\0'};
-            o = stop(misused({"unknown option '-", letter, "'"}));
+            o = stop(misused({"unknown option '-", letter, "'"}, try_help));
             return true;
         }
         }
@@ -164,25 +139,25 @@ Options parse(char **args, int count)
         } else if (std::strcmp(a, "--help") == 0) {
             return stop(say(1, usage, sizeof usage - 1));
         } else if (std::strcmp(a, "--version") == 0) {
-            return stop(say(1, version, sizeof version - 1));
+            return stop(say_version("dxf2ints " DXFINTS_VERSION "\n"));
         } else if (long_option(a, "--output-dir", args, count, i, &v) ||
                    long_option(a, "--section", args, count, i, &v)) {
             if (v == nullptr)
-                return stop(misused({"option '", a, "' needs a value"}));
+                return stop(misused({"option '", a, "' needs a value"}, try_help));
             (a[2] == 'o' ? o.folder : o.section) = v;
         } else {
-            return stop(misused({"unknown option '", a, "'"}));
+            return stop(misused({"unknown option '", a, "'"}, try_help));
         }
         if (o.exit)
             return o;
     }
     o.operands = operands - 1;
     if (o.section[0] == '\0')
-        return stop(misused({"the section's name is empty"}));
+        return stop(misused({"the section's name is empty"}, try_help));
     if (o.folder != nullptr && o.to_stdout)
-        return stop(misused({"--output-dir and --stdout do not go together"}));
+        return stop(misused({"--output-dir and --stdout do not go together"}, try_help));
     if (o.folder != nullptr && !system_is_folder(o.folder))
-        return stop(misused({"'", o.folder, "' is not a folder"}));
+        return stop(misused({"'", o.folder, "' is not a folder"}, try_help));
     return o;
 }
 

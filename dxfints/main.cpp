@@ -6,6 +6,7 @@
 #include "report.h"
 #include "same_file.h"
 #include "section_driver.h"
+#include "usage.h"
 
 #include <cstring>
 
@@ -26,23 +27,6 @@ const char usage[] =
     "\n"
     "Full documentation: man dxfints (dxfints.txt in the ZIP for Windows)\n";
 
-// clang-format off
-const char version[] = "dxfints " DXFINTS_VERSION "\n"
-                       "Copyright (C) 2026 the dxfints developers\n"
-                       "License MIT <https://opensource.org/licenses/MIT>.\n"
-                       "This is free software: you are free to change and redistribute it.\n"
-                       "There is NO WARRANTY, to the extent permitted by law.\n";
-// clang-format on
-
-// Writes text to standard output through the shared writer, so that a
-// failure to write it is reported like any other. Returns the exit status.
-int say(const char *text, std::size_t n)
-{
-    output_begin(1);
-    output_put(text, n);
-    return output_close();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,9 +35,9 @@ int main(int argc, char **argv)
     // Only the one word alone: scripts that pass dxfints arguments, which
     // it ignores, keep getting their conversion.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-        return say(usage, sizeof usage - 1);
+        return say(1, usage, sizeof usage - 1);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-        return say(version, sizeof version - 1);
+        return say_version("dxfints " DXFINTS_VERSION "\n");
     // A file named on the command line is never read: "dxfints drawing.dxf"
     // would convert whatever standard input holds (nothing, from xargs) and
     // pass for success, or sit waiting on the keyboard at a terminal.

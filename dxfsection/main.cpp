@@ -6,6 +6,7 @@
 #include "same_file.h"
 #include "section_cut.h"
 #include "system.h"
+#include "usage.h"
 
 #include <cstring>
 
@@ -23,33 +24,7 @@ const char usage[] =
     "\n"
     "Full documentation: man dxfsection (dxfsection.txt in the ZIP for Windows)\n";
 
-// clang-format off
-const char version[] = "dxfsection " DXFINTS_VERSION "\n"
-                       "Copyright (C) 2026 the dxfints developers\n"
-                       "License MIT <https://opensource.org/licenses/MIT>.\n"
-                       "This is free software: you are free to change and redistribute it.\n"
-                       "There is NO WARRANTY, to the extent permitted by law.\n";
-// clang-format on
-
 const char try_help[] = "Try 'dxfsection --help' for more information.\n";
-
-// Writes text to fd through the shared writer, so that a failure to write
-// it is reported like any other. Returns the exit status.
-int say(int fd, const char *text, std::size_t n)
-{
-    output_begin(fd);
-    output_put(text, n);
-    return fd == 1 ? output_close() : (output_flush(), run_status());
-}
-
-// A complaint about the command line in one line, then where to look:
-// status 2.
-int misused(std::initializer_list<const char *> complaint)
-{
-    report_line(complaint);
-    say(2, try_help, sizeof try_help - 1);
-    return 2;
-}
 
 } // namespace
 
@@ -69,17 +44,17 @@ int main(int argc, char **argv)
             else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0)
                 return say(1, usage, sizeof usage - 1);
             else if (std::strcmp(a, "--version") == 0)
-                return say(1, version, sizeof version - 1);
+                return say_version("dxfsection " DXFINTS_VERSION "\n");
             else
-                return misused({"unknown option '", a, "'"});
+                return misused({"unknown option '", a, "'"}, try_help);
         } else if (name != nullptr) {
-            return misused({"more than one section name"});
+            return misused({"more than one section name"}, try_help);
         } else {
             name = a;
         }
     }
     if (list && name != nullptr)
-        return misused({"--list takes no section name"});
+        return misused({"--list takes no section name"}, try_help);
     // "dxfsection drawing.dxf" typed at a terminal would sit waiting for
     // the keyboard with no word of why, and then find no such section.
     if (name != nullptr && system_is_terminal(0))
