@@ -15,6 +15,9 @@
 //           no drawing has, or the line after the first (& 7 == 6) or the
 //           last (7) line that reads as group code 2;
 //   & 8     the conversion is run with types as well;
+//   & 0x10  the conversion is run from a pipe as well, which the drawing
+//           fills before it is read (where the pipe can hold it), and
+//           has to give the same as from the file;
 //   & 0x80  comment pairs come first, so many that the first block read
 //           ends inside the drawing, (pick[1] + 256 pick[2]) % (size + 1)
 //           bytes into it, pick being the bytes from the first;
@@ -34,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <string>
 #include <sys/mman.h>
@@ -176,6 +180,33 @@ Outcome in_one_process(const std::string &name, bool types)
     return r;
 }
 
+// The same, the drawing read from a pipe that holds it whole; false when
+// no pipe can hold it.
+bool from_a_pipe(const std::string &drawing, const std::string &name, Outcome *r)
+{
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0)
+        abort();
+    bool fits =
+        fcntl(p[0], F_SETPIPE_SZ, 1 << 20) > 0 && drawing.size() <= static_cast<std::size_t>(fcntl(p[0], F_GETPIPE_SZ));
+    for (std::size_t done = 0; fits && done < drawing.size();) {
+        ssize_t n = write(p[1], drawing.data() + done, drawing.size() - done);
+        if (n <= 0)
+            abort();
+        done += static_cast<std::size_t>(n);
+    }
+    close(p[1]);
+    if (fits) {
+        put_file(out_fd, "");
+        begin("dxf2ints");
+        r->status = convert_drawing(p[0], out_fd, name.c_str(), false);
+        r->err = said("dxf2ints");
+        r->out = file_of(out_fd);
+    }
+    close(p[0]);
+    return fits;
+}
+
 [[noreturn]] void differs(const char *what, const std::string &name, const Outcome &got, const Outcome &want)
 {
     std::size_t at = 0;
@@ -301,6 +332,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         differs("the conversion", name, got, want);
     if (want.status == 0 && got.offset != want.offset)
         differs("where the drawing is left", name, got, want);
+    Outcome piped;
+    if ((how & 0x10) && from_a_pipe(drawing, name, &piped) &&
+        (piped.out != want.out || piped.status != want.status || piped.err != want.err))
+        differs("the conversion from a pipe", name, piped, want);
     if (how & 8) {
         const Outcome typed = in_one_process(name, true);
         if (typed.status != want.status || typed.err != want.err)

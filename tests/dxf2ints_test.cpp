@@ -561,6 +561,14 @@ std::vector<Edge> edges()
         e.push_back({"the ENDSEC pair at the second block's end " + std::to_string(d),
                      with_pair_at(at + block_size, "0\nENDSEC\n", after), ""});
     }
+    // The record loop stopped at once, the cut's end read blocks later.
+    const std::string over_blocks = records(static_cast<int>(2 * block_size / std::strlen(a_record)));
+    e.push_back({"a first type pair of value ENDSEC, the section's end blocks later",
+                 whole_with("5\nENDSEC\n" + over_blocks), ""});
+    e.push_back({"a first type pair of value ENDSEC, the input ending blocks later",
+                 whole_head + entities_open + "5\nENDSEC\n" + over_blocks, ""});
+    e.push_back({"a first type pair of value ENDSEC, CR CR LF, the end blocks later",
+                 ending(whole_with("5\nENDSEC\n" + over_blocks), "\r\r\n"), ""});
     e.push_back({"an ENDSEC after a type pair at the block's end",
                  with_pair_at(block_size - 4, "0\nLINE\n0\nENDSEC\n", after), ""});
     e.push_back({"the section's first pair at the block's end",
