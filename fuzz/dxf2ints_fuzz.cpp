@@ -27,12 +27,15 @@
 //           a "0 SECTION" pair and a pair that names the section.
 // Bytes that begin with a binary drawing's title are run as that drawing.
 
+#include "../tests/fixtures.h" // write_all, contents_of
+#include "../tests/pipeline_messages.h"
 #include "block_reader.h" // block_size, binary_title_size, may_be_binary_title
 #include "drawing.h"
 #include "report.h"
 #include "section_cut.h"
 #include "section_driver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,34 +49,16 @@
 
 namespace {
 
+// The drawing, the cut, the record lines, and the messages of a run, in
+// files made once; the fuzzer's own standard error.
 int in_fd = -1, cut_fd = -1, out_fd = -1, err_fd = -1, stderr_fd = -1;
 
+// The file fd holds just s, its offset at the start.
 void put_file(int fd, const std::string &s)
 {
-    if (ftruncate(fd, 0) != 0)
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0 || !write_all(fd, s))
         abort();
-    for (std::size_t done = 0; done < s.size();) {
-        ssize_t n = pwrite(fd, s.data() + done, s.size() - done, static_cast<off_t>(done));
-        if (n <= 0)
-            abort();
-        done += static_cast<std::size_t>(n);
-    }
     lseek(fd, 0, SEEK_SET);
-}
-
-std::string file_of(int fd)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        abort();
-    std::string s(static_cast<std::size_t>(st.st_size), '\0');
-    for (std::size_t done = 0; done < s.size();) {
-        ssize_t n = pread(fd, &s[done], s.size() - done, static_cast<off_t>(done));
-        if (n <= 0)
-            abort();
-        done += static_cast<std::size_t>(n);
-    }
-    return s;
 }
 
 void open_files()
@@ -95,43 +80,6 @@ struct Outcome {
     long long offset = -1; // where the drawing was left
 };
 
-// What a program's run says, its program name made dxf2ints, as dxf2ints
-// says it.
-std::string renamed(const std::string &err, const char *program)
-{
-    const std::string from = std::string(program) + ": ";
-    std::string r;
-    for (std::size_t at = 0; at < err.size();) {
-        std::size_t end = err.find('\n', at);
-        end = end == std::string::npos ? err.size() : end + 1;
-        std::string line = err.substr(at, end - at);
-        if (line.compare(0, from.size(), from) == 0)
-            line = "dxf2ints: " + line.substr(from.size());
-        r += line;
-        at = end;
-    }
-    return r;
-}
-
-// Messages as they are compared: a line near its 511 characters, which
-// cut one short in the middle of a name, may hold more of the name after
-// a shorter program name, or be whole where the other was cut; such a
-// line is held to its first 200 bytes alone.
-std::string comparable(const std::string &err)
-{
-    std::string r;
-    for (std::size_t at = 0; at < err.size();) {
-        std::size_t end = err.find('\n', at);
-        end = end == std::string::npos ? err.size() : end + 1;
-        std::string line = err.substr(at, end - at);
-        if (line.size() > 450)
-            line = line.substr(0, 200) + "[...]\n";
-        r += line;
-        at = end;
-    }
-    return r;
-}
-
 // The messages of a run begun as program, kept in err_fd.
 void begin(const char *program)
 {
@@ -141,10 +89,10 @@ void begin(const char *program)
     report_names("standard input", "standard output");
 }
 
-std::string said(const char *program)
+std::string said()
 {
     dup2(stderr_fd, 2);
-    return comparable(renamed(file_of(err_fd), program));
+    return as_dxf2ints_says(contents_of(err_fd));
 }
 
 // The pipeline: the cut into a file, then the record lines of the cut.
@@ -155,14 +103,14 @@ Outcome pipeline(const std::string &name)
     lseek(in_fd, 0, SEEK_SET);
     begin("dxfsection");
     int cut_status = cut_section(in_fd, cut_fd, name.c_str());
-    r.err = said("dxfsection");
+    r.err = said();
     r.offset = lseek(in_fd, 0, SEEK_CUR);
     lseek(cut_fd, 0, SEEK_SET);
     put_file(out_fd, "");
     begin("dxfints");
     int convert_status = convert_section(cut_fd, out_fd);
-    r.err += said("dxfints");
-    r.out = file_of(out_fd);
+    r.err += said();
+    r.out = contents_of(out_fd);
     r.status = cut_status != 0 || convert_status != 0 ? 1 : 0;
     return r;
 }
@@ -174,9 +122,9 @@ Outcome in_one_process(const std::string &name, bool types)
     put_file(out_fd, "");
     begin("dxf2ints");
     r.status = convert_drawing(in_fd, out_fd, name.c_str(), types);
-    r.err = said("dxf2ints");
+    r.err = said();
     r.offset = lseek(in_fd, 0, SEEK_CUR);
-    r.out = file_of(out_fd);
+    r.out = contents_of(out_fd);
     return r;
 }
 
@@ -200,8 +148,8 @@ bool from_a_pipe(const std::string &drawing, const std::string &name, Outcome *r
         put_file(out_fd, "");
         begin("dxf2ints");
         r->status = convert_drawing(p[0], out_fd, name.c_str(), false);
-        r->err = said("dxf2ints");
-        r->out = file_of(out_fd);
+        r->err = said();
+        r->out = contents_of(out_fd);
     }
     close(p[0]);
     return fits;
@@ -209,9 +157,10 @@ bool from_a_pipe(const std::string &drawing, const std::string &name, Outcome *r
 
 [[noreturn]] void differs(const char *what, const std::string &name, const Outcome &got, const Outcome &want)
 {
-    std::size_t at = 0;
-    while (at < got.out.size() && at < want.out.size() && got.out[at] == want.out[at])
-        at++;
+    const std::size_t common = std::min(got.out.size(), want.out.size());
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(want.out.begin(), want.out.begin() + static_cast<std::ptrdiff_t>(common), got.out.begin()).first -
+        want.out.begin());
     std::fprintf(stderr,
                  "dxf2ints_fuzz: %s differs (section \"%.40s\"): status %d, the pipeline's %d; output of %zu "
                  "bytes, the pipeline's %zu, first differing at %zu; offset %lld, the pipeline's %lld\n"
@@ -308,10 +257,9 @@ void check_types(const std::string &typed, const std::string &plain)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
+    static const bool files_open = (open_files(), true);
+    if (size == 0 || !files_open)
         return 0;
-    if (in_fd < 0)
-        open_files();
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     const unsigned how = data[0];
     std::string drawing = bytes;

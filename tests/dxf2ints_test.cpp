@@ -11,6 +11,7 @@
 // or a signal, and no drawing written over.
 
 #include "block_reader.h"
+#include "pipeline_messages.h"
 #include "program.h"
 #include "same_bytes.h"
 
@@ -41,24 +42,6 @@ struct Result {
     long long offset = -1;
 };
 
-// The messages of the pipeline's two programs as dxf2ints says them: each
-// line's program name made dxf2ints.
-std::string renamed(const std::string &err)
-{
-    std::string r;
-    for (std::size_t at = 0; at < err.size();) {
-        std::size_t end = err.find('\n', at);
-        end = end == std::string::npos ? err.size() : end + 1;
-        std::string line = err.substr(at, end - at);
-        for (const char *name : {"dxfsection: ", "dxfints: "})
-            if (line.compare(0, std::strlen(name), name) == 0)
-                line = "dxf2ints: " + line.substr(std::strlen(name));
-        r += line;
-        at = end;
-    }
-    return r;
-}
-
 // The pipeline on the drawing in in_fd, read from its offset: the cut of
 // section, then dxfints on it. The status is 1 when either failed.
 Result pipeline(int in_fd, const std::string &section)
@@ -71,7 +54,7 @@ Result pipeline(int in_fd, const std::string &section)
     Outcome d = run(Options().in(cut_fd), &r.out);
     close(cut_fd);
     r.status = c.status == 0 && d.status == 0 ? 0 : c.status < 0 || d.status < 0 ? -1 : 1;
-    r.err = renamed(c.err + d.err);
+    r.err = as_dxf2ints_says(c.err + d.err);
     return r;
 }
 
@@ -89,7 +72,7 @@ Result dxf2ints(int in_fd, std::vector<const char *> args)
     Result r;
     Outcome o = run(Options().in(in_fd).as(dxf2ints_program).args(std::move(args)), &r.out);
     r.status = o.status;
-    r.err = o.err;
+    r.err = as_dxf2ints_says(o.err);
     if (o.signal != 0)
         r.err += "(ended by signal " + std::to_string(o.signal) + ")";
     r.offset = lseek(in_fd, 0, SEEK_CUR);
@@ -349,24 +332,12 @@ std::string binary_save(const Scratch &s, const std::string &name, const std::st
 // Where the drawings are taken from: a folder, or made here.
 enum class Source { shared_corpus, shared_vectors, tests_data, fuzz_corpus, examples, gen_drawing, binary_saves };
 
-const char *source_name(Source s)
+const char *const source_names[] = {"shared_corpus", "shared_vectors", "tests_data",  "fuzz_corpus",
+                                    "examples",      "gen_drawing",    "binary_saves"};
+
+void PrintTo(Source s, std::ostream *os)
 {
-    switch (s) {
-    case Source::shared_corpus:
-        return "shared_corpus";
-    case Source::shared_vectors:
-        return "shared_vectors";
-    case Source::tests_data:
-        return "tests_data";
-    case Source::fuzz_corpus:
-        return "fuzz_corpus";
-    case Source::examples:
-        return "examples";
-    case Source::gen_drawing:
-        return "gen_drawing";
-    default:
-        return "binary_saves";
-    }
+    *os << source_names[static_cast<int>(s)];
 }
 
 // The drawings of a source; *skipped says what could not be had.
@@ -458,7 +429,9 @@ INSTANTIATE_TEST_SUITE_P(From, AsThePipeline,
                          ::testing::Values(Source::shared_corpus, Source::shared_vectors, Source::tests_data,
                                            Source::fuzz_corpus, Source::examples, Source::gen_drawing,
                                            Source::binary_saves),
-                         [](const ::testing::TestParamInfo<Source> &p) { return std::string(source_name(p.param)); });
+                         [](const ::testing::TestParamInfo<Source> &p) {
+                             return std::string(source_names[static_cast<int>(p.param)]);
+                         });
 
 // The edges of the cut and of the record loop, in drawings made here,
 // from a file and through a pipe.
