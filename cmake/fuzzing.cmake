@@ -40,3 +40,7 @@ foreach(program IN LISTS DXFINTS_PROGRAMS)
   set_target_properties(${program}_fuzz PROPERTIES DXFINTS_NO_FORTIFY ON)
   target_link_options(${program}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
 endforeach()
+# dxf2ints stands on the other two programs' units, as its own build does.
+if(TARGET dxf2ints_core_fuzz)
+  target_link_libraries(dxf2ints_core_fuzz PUBLIC dxfints_core_fuzz dxfsection_core_fuzz)
+endif()

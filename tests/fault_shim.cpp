@@ -13,6 +13,10 @@
 //               same), as a file system that reports a failed write late
 //   count       nothing misbehaves; the calls are counted
 //
+// With DXFINTS_FAULT_FILES=1 the writes and closes of every descriptor
+// above 2 misbehave as descriptor 1's do: the files a program opens for
+// its output, on a disk that is full or fails.
+//
 // splice(2) from descriptor 0 to descriptor 1 is a write as the modes
 // have it (moved part of the way, interrupted, made to wait, failed with
 // ENOSPC past the limit), and fails with EIO where a read would. With
@@ -55,6 +59,7 @@ std::uint64_t seed = 12345;
 bool refuse_splice;
 bool splice_at_file_end;
 bool refuse_pipe_size;
+bool fault_files;
 
 io_fn real_read;
 write_fn real_write;
@@ -78,6 +83,8 @@ void setup()
     splice_at_file_end = refuse != nullptr && std::strcmp(refuse, "file-end") == 0;
     refuse = getenv("DXFINTS_PIPE_SIZE");
     refuse_pipe_size = refuse != nullptr && std::strcmp(refuse, "refuse") == 0;
+    const char *files = getenv("DXFINTS_FAULT_FILES");
+    fault_files = files != nullptr && std::strcmp(files, "1") == 0;
     const char *m = getenv("DXFINTS_FAULT");
     if (m == nullptr)
         return;
@@ -159,12 +166,20 @@ __attribute__((destructor)) void report()
 
 namespace {
 
-// read on descriptor 0 (which 0) or write on descriptor 1 (which 1), as
-// the mode has it; every other call is passed on as it is.
+// Whether a call on fd is one that misbehaves: a read on descriptor 0
+// (which 0), a write on descriptor 1 (which 1), or a write on a file's
+// descriptor with DXFINTS_FAULT_FILES.
+bool faulted(int which, int fd)
+{
+    return fd == which || (which == 1 && fault_files && fd > 2);
+}
+
+// read or write, as the mode has it where the call is faulted; every
+// other call is passed on as it is.
 template <class Buffer, class Real>
 ssize_t faulty(int which, Real real, int fd, Buffer buf, size_t n)
 {
-    if (fd != which || mode == none)
+    if (!faulted(which, fd) || mode == none)
         return real(fd, buf, n);
     calls[which]++;
     ssize_t k = decide(which, n);
@@ -194,7 +209,7 @@ extern "C" int close(int fd)
 {
     setup();
     int r = real_close(fd);
-    if (fd == 1 && mode == close_eio && r == 0) {
+    if (faulted(1, fd) && mode == close_eio && r == 0) {
         errno = EIO;
         return -1;
     }
