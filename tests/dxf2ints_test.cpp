@@ -847,15 +847,16 @@ TEST_F(Files, AFailingDrawingLeavesNoFileAndTheRunGoesOn)
     EXPECT_EQ(r.status, 1);
     for (const Case &c : cases) {
         std::string out = s.at(c.name.substr(0, c.name.size() - 4) + ".txt");
-        // unended.txt was there before, and is left as it was.
-        if (c.fails && c.name != "unended.dxf") {
+        // unended.txt was there before, from an earlier run: it is removed
+        // too, as no output of this one.
+        if (c.fails) {
             EXPECT_FALSE(exists(out)) << c.name << ": an output of a failed drawing";
         } else if (!c.fails) {
             EXPECT_TRUE(same_bytes(file_text(out), pipeline_of(c.text, "ENTITIES").out)) << c.name;
         }
         EXPECT_NE(r.err.find(expected(c.text, s.at(c.name)).err), std::string::npos) << c.name << ": " << r.err;
     }
-    EXPECT_EQ(file_text(s.at("unended.txt")), "kept");
+    EXPECT_FALSE(exists(s.at("unended.txt"))) << "an earlier run's output of a drawing that failed";
     EXPECT_NE(r.err.find("dxf2ints: cannot read " + s.at("not-there.dxf") + ": No such file or directory\n"),
               std::string::npos)
         << r.err;
@@ -869,8 +870,7 @@ TEST_F(Files, AFailingDrawingLeavesNoFileAndTheRunGoesOn)
     // Nothing but the drawings and their outputs: no temporary file.
     EXPECT_EQ(joined(names_in(s.path)),
               "bad-binary.dxf empty.dxf first.dxf first.txt folder.dxf no-section.dxf "
-              "second.dxf second.txt third.dxf third.txt unended-crcrlf.dxf unended.dxf "
-              "unended.txt");
+              "second.dxf second.txt third.dxf third.txt unended-crcrlf.dxf unended.dxf");
 }
 
 // An output that is one of the drawings, under any name, is not written
@@ -998,10 +998,10 @@ TEST_F(Files, AFullDiskLeavesNoFile)
             continue;
         }
         EXPECT_EQ(r.status, 1) << what;
-        if (std::strcmp(c.name, "big") == 0 || std::strcmp(c.name, "small") == 0)
+        if (std::strcmp(c.name, "crcrlf") != 0)
             EXPECT_EQ(r.err, "dxf2ints: cannot write " + out + ": No space left on device\n") << what;
         else
-            // The cut's file is written first, after any note on the drawing.
+            // The cut's file is written first, after the note on the drawing.
             EXPECT_NE(r.err.find("dxf2ints: cannot write a file for the cut: No space left on device\n"),
                       std::string::npos)
                 << what << ": " << r.err;
