@@ -174,10 +174,11 @@ inline bool skip_two_pairs_in_place(PairWalk &walk, std::uint64_t lf)
     return true;
 }
 
-// Whether the line at in_buf + at begins with EN, as "ENDSEC" does.
-inline bool begins_en(std::size_t at)
+// 1 when the line at in_buf + at begins with EN, as "ENDSEC" does; 0 if
+// not. A number, so that two of them are tested with one branch.
+inline unsigned begins_en(std::size_t at)
 {
-    return (in_buf[at] == 'E') & (in_buf[at + 1] == 'N');
+    return static_cast<unsigned>(in_buf[at] == 'E') & static_cast<unsigned>(in_buf[at + 1] == 'N');
 }
 
 // skip_two_pairs_in_place for a section converted where it lies in a
@@ -192,7 +193,7 @@ inline bool skip_two_watched_pairs_in_place(PairWalk &walk, std::uint64_t lf)
         return false;
     std::size_t first = walk.pos + static_cast<unsigned>(__builtin_ctzll(lf)) + 1;
     std::size_t second = walk.pos + static_cast<unsigned>(__builtin_ctzll(code2)) + 1;
-    if (begins_en(first) | begins_en(second))
+    if ((begins_en(first) | begins_en(second)) != 0)
         return false;
     walk.pos += static_cast<unsigned>(__builtin_ctzll(value2)) + std::size_t{1};
     return true;
