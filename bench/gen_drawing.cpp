@@ -300,10 +300,10 @@ void field(int code, const char *value)
     pair(code_text(code), value);
 }
 
-void integer(int code, long value)
+void integer(int code, long long value)
 {
     char v[24];
-    std::snprintf(v, sizeof v, mix.s.writer->wide_ints ? "%6ld" : "%ld", value);
+    std::snprintf(v, sizeof v, mix.s.writer->wide_ints ? "%6lld" : "%lld", value);
     field(code, v);
 }
 
@@ -796,10 +796,10 @@ bool integer_code(int code)
            (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1071);
 }
 
-void put_int(int code, long value)
+void put_int(int code, long long value)
 {
     char v[24];
-    std::snprintf(v, sizeof v, integer_code(code) ? "%6ld" : "%ld", value);
+    std::snprintf(v, sizeof v, integer_code(code) ? "%6lld" : "%lld", value);
     put(code, v);
 }
 

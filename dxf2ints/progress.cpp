@@ -36,11 +36,19 @@ void put(const char *text, std::size_t n)
     }
 }
 
+// The line as it is made: its text after a CR, each part added as far as
+// the room goes.
+struct Line {
+    char text[160] = {'\r'};
+    std::size_t n = 1;
+};
+
 void clear()
 {
     if (width == 0)
         return;
-    char line[128];
+    // The widest line is the room of a Line's text, after its CR.
+    char line[sizeof Line::text + 1];
     line[0] = '\r';
     std::memset(line + 1, ' ', width);
     line[width + 1] = '\r';
@@ -48,45 +56,52 @@ void clear()
     width = 0;
 }
 
-char *number(char *p, char *end, std::uint64_t v)
+void add(Line &line, const char *text, std::size_t k)
 {
-    return std::to_chars(p, end, v).ptr;
+    if (k > sizeof line.text - line.n)
+        k = sizeof line.text - line.n;
+    std::memcpy(line.text + line.n, text, k);
+    line.n += k;
+}
+
+void add(Line &line, const char *text)
+{
+    add(line, text, std::strlen(text));
+}
+
+void add_number(Line &line, std::uint64_t v)
+{
+    char digits[24];
+    add(line, digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
 }
 
 // A count of bytes in megabytes with one decimal.
-char *megabytes(char *p, char *end, std::uint64_t v)
+void add_megabytes(Line &line, std::uint64_t v)
 {
     std::uint64_t tenths = (v + 50000) / 100000;
-    p = number(p, end, tenths / 10);
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + tenths % 10);
-    return p;
+    add_number(line, tenths / 10);
+    char decimal[2] = {'.', static_cast<char>('0' + tenths % 10)};
+    add(line, decimal, 2);
 }
 
 void show(std::uint64_t now)
 {
-    char line[128];
-    char *end = line + sizeof line - 8;
-    char *p = line;
-    *p++ = '\r';
-    std::memcpy(p, "dxf2ints: ", 10);
-    p += 10;
-    p = number(p, end, static_cast<std::uint64_t>(done));
-    std::memcpy(p, " of ", 4);
-    p = number(p + 4, end, static_cast<std::uint64_t>(all));
-    std::memcpy(p, " drawings, ", 11);
-    p = megabytes(p + 11, end, bytes);
-    std::memcpy(p, " MB, ", 5);
+    Line line;
+    add(line, "dxf2ints: ");
+    add_number(line, static_cast<std::uint64_t>(done));
+    add(line, " of ");
+    add_number(line, static_cast<std::uint64_t>(all));
+    add(line, " drawings, ");
+    add_megabytes(line, bytes);
+    add(line, " MB, ");
     std::uint64_t ms = now - started;
-    p = megabytes(p + 5, end, ms == 0 ? 0 : bytes * 1000 / ms);
-    std::memcpy(p, " MB/s", 5);
-    p += 5;
-    std::size_t n = static_cast<std::size_t>(p - line) - 1;
+    add_megabytes(line, ms == 0 ? 0 : bytes * 1000 / ms);
+    add(line, " MB/s");
     // Blanks over what is left of a longer line before.
-    while (n < width)
-        line[++n] = ' ';
-    put(line, n + 1);
-    width = n;
+    while (line.n - 1 < width && line.n < sizeof line.text)
+        add(line, " ", 1);
+    put(line.text, line.n);
+    width = line.n - 1;
 }
 
 } // namespace

@@ -159,7 +159,7 @@ TEST(BinaryValues, IntegersBooleansChunksAndStringsAreTheirTextsIntegers)
     // Chunks: the count, then the bytes, whose hex text may begin with
     // decimal digits, or run to many of them.
     for (int i = 0; i < 5000; i++) {
-        std::size_t n = random() % 256;
+        std::size_t n = static_cast<std::size_t>(random() % 256);
         std::string chunk(1, static_cast<char>(n));
         bool digits = i % 2 == 0;
         for (std::size_t k = 0; k < n; k++)
@@ -170,11 +170,11 @@ TEST(BinaryValues, IntegersBooleansChunksAndStringsAreTheirTextsIntegers)
     // a line's length.
     const char alphabet[] = " \t+-.0123456789eEAZaz,_\x7f\xc3";
     for (int i = 0; i < 20000; i++) {
-        std::size_t n = i % 100 == 0 ? line_chars_max - 3 + random() % 6 : random() % 24;
+        std::size_t n = static_cast<std::size_t>(i % 100 == 0 ? line_chars_max - 3 + random() % 6 : random() % 24);
         std::string s;
         bool blanks = i % 200 == 0;
         for (std::size_t k = 0; k < n; k++)
-            s += blanks && k + 2 < n ? ' ' : alphabet[random() % (sizeof alphabet - 1)];
+            s += blanks && k + 2 < n ? ' ' : alphabet[static_cast<std::size_t>(random() % (sizeof alphabet - 1))];
         expect_twins(ValueType::text, s);
     }
 }

@@ -492,7 +492,10 @@ TEST(Enormous, FourGibibytesThroughAPipeInFlatMemory)
     EXPECT_LT(huge_peak - small_peak, 512) << "peak " << huge_peak << " KiB against " << small_peak << " KiB";
 #ifndef DXFINTS_SANITIZED
     // Under Wine the peak holds Wine's own libraries too (some 15 MiB):
-    // only its flatness is the program's.
+    // only its flatness is the program's. On Linux the peak of a program
+    // started by fork and exec holds what this process had resident when
+    // it forked: the test is run in a process of its own (ctest runs each
+    // test so, and .ci/run's run of the whole binary runs it apart).
     if (!under_wine) {
         EXPECT_LT(huge_peak, 4096);
     }
