@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -185,18 +186,29 @@ TEST(BinaryValues, IntegersBooleansChunksAndStringsAreTheirTextsIntegers)
 // a record cut short by the end is written after its first value only.
 std::string lines_of(const std::vector<std::pair<unsigned, std::string>> &pairs, bool types = false)
 {
-    testing::internal::CaptureStdout();
+    // Into a file of its own, which the writer reaches on every system
+    // (on Windows the standard output's handle is not the C runtime's).
+    std::FILE *file = std::tmpfile();
+    if (file == nullptr)
+        return "no temporary file";
+    output_begin(fileno(file));
     binary_records_begin(types);
     for (const auto &[code, text] : pairs)
         binary_records_take({code, ValueType::text, text.data(), text.size()});
     binary_records_end();
     output_flush();
-    return testing::internal::GetCapturedStdout();
+    std::rewind(file);
+    std::string lines;
+    char buf[256];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
+        lines.append(buf, n);
+    std::fclose(file);
+    return lines;
 }
 
 TEST(BinaryRecords, WriteTheLinesOfTheCutsText)
 {
-    output_begin(1);
     EXPECT_EQ(lines_of({{2, "ENTITIES"}, {0, "ENDSEC"}, {0, "LINE"}}), "");
     EXPECT_EQ(lines_of({{2, "ENTITIES"}, {0, "LINE"}, {5, "7"}, {0, "ENDSEC"}, {1, "3"}, {0, "EOF"}}), "0, 3,\r\n");
     EXPECT_EQ(lines_of({{2, "E"}, {0, "LINE"}, {5, "1"}, {8, "2"}, {0, "CIRCLE"}, {0, "ENDSEC"}}), "0,\r\n");
