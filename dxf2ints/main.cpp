@@ -297,10 +297,12 @@ int convert_to_file(const Options &o, const char *name, int in)
         status = 1;
     }
     // A drawing that fails leaves no output: neither its partial one nor
-    // one an earlier run left under its name, which would pass for it.
+    // one an earlier run left under its name, which would pass for it. A
+    // folder named by mistake is no drawing, and has no output to remove.
     if (status != 0) {
         system_remove(temp);
-        system_remove(out);
+        if (!system_is_folder(name))
+            system_remove(out);
     }
     system_remove_on_exit_signal(nullptr);
     return status;
