@@ -161,17 +161,22 @@ inline bool pair_may_begin_keyword(unsigned a, unsigned b)
     return ((a ^ (b << 1)) & 0xFF) == 0xD9;
 }
 
-// The answer for a block that the quick test below lets through, with
-// the LFs from their exact mask: true for a block of bytes below 0x80,
-// which the quick test answers, and for one with a byte from 0x80 up the
-// pair test at each line start in turn. Out of line, as few blocks of a
+// The answer for a block that the quick test below lets through, and
+// bit 63 of lines for an LF at p[63]. For a block of bytes below 0x80 the
+// quick test's answer stands, and lines, whose bits 0 and 63 it leaves
+// clear, gets both for such an LF, its parity kept; for one with a byte
+// from 0x80 up the LFs come from their exact mask, and the pair test is
+// made at each line start in turn. Out of line, as few blocks of a
 // drawing come here.
 __attribute__((noinline)) inline bool may_begin_keyword_exactly(const char *p, bool starting, bool below_0x80,
                                                                 std::uint64_t &lines)
 {
-    lines = lf_bits64(p);
-    if (below_0x80)
+    if (below_0x80) {
+        std::uint64_t lf = p[63] == '\n';
+        lines ^= lf << 63 | lf;
         return true;
+    }
+    lines = lf_bits64(p);
     std::uint64_t starts = (lines << 1) | static_cast<std::uint64_t>(starting);
     for (; starts != 0; starts &= starts - 1) {
         unsigned i = static_cast<unsigned>(__builtin_ctzll(starts));
