@@ -127,10 +127,10 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
     const KernelForm &base = forms[0];
     static char block[64 + 64];
     for (std::size_t at = 0; at < size; at += 64) {
-        // The 64 bytes from at, and the one after them, which the cut's
+        // The 64 bytes from at, and the two after them, which the cut's
         // quick test may read.
-        std::size_t n = size - at < 65 ? size - at : 65;
-        std::memset(block, 'x', 65);
+        std::size_t n = size - at < 66 ? size - at : 66;
+        std::memset(block, 'x', 66);
         std::memcpy(block, data + at, n);
         // And the 128 from there, for the byte-26 search's block test.
         char wide[128];
@@ -156,7 +156,12 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             for (bool starting : {false, true}) {
                 std::uint64_t lines;
                 bool maybe = form.may_begin_keyword(block, starting, lines);
-                if (__builtin_parityll(lines) != __builtin_parityll(lf) || (lines >> 63) != (lf >> 63))
+                if (__builtin_parityll(lines) != __builtin_parityll(lf) || (lines >> 63) > (lf >> 63))
+                    abort();
+                // The last byte's LF left out only where the line after it
+                // cannot begin a keyword, which the form has looked at.
+                bool next_keyword = (block[64] == 'S' && block[65] == 'E') || (block[64] == 'E' && block[65] == 'N');
+                if ((maybe || next_keyword) && (lines >> 63) != (lf >> 63))
                     abort();
                 std::uint64_t starts = (lf << 1) | static_cast<std::uint64_t>(starting);
                 for (unsigned i = 0; i < 64; i++)

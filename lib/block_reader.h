@@ -27,9 +27,10 @@ constexpr std::size_t keep_max = keep_lines_max * line_buffer_size;
 static_assert(keep_lines_max * line_input_max <= keep_max, "the lines kept fit what may be kept");
 
 // The bytes after the data that a program's search for its lines may
-// load (the kernels' over-read, kernel_reads.h). They are zero, so that
-// such a search finds no LF there, and they are never taken as input.
-constexpr std::size_t in_slack = 64;
+// load (the kernels' over-read, kernel_reads.h), in whole blocks of 64
+// (the LF map has a word for each). They are zero, so that such a search
+// finds no LF there, and they are never taken as input.
+constexpr std::size_t in_slack = 128;
 
 // The read buffer. The unconsumed input is in_buf[input_pos(),
 // input_end()); a program takes what it has used by moving the position

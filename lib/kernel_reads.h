@@ -18,10 +18,11 @@ constexpr std::size_t value_read = 32;
 constexpr std::size_t exponent_read = 37;
 
 // The block kernels (lf_bits64, ctrl_z_bits64, keyword_bits) load the 64
-// bytes from a block's start, and may_begin_keyword one more, the second
-// byte of a line that begins at the block's last byte.
+// bytes from a block's start, and may_begin_keyword two more: the second
+// byte of a line that begins at the block's last byte, and the first two
+// of the line after an LF there.
 constexpr std::size_t block_read = 64;
-constexpr std::size_t keyword_read = block_read + 1;
+constexpr std::size_t keyword_read = block_read + 2;
 
 // The most that any kernel loads past the data's end. A line kernel's
 // line ends with an LF inside the data, and a block kernel's block starts

@@ -208,12 +208,16 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   bytes at p, starting true when p[0] begins a line. True when a line
 //   that begins among them (at p[0] if starting, and after each LF)
 //   begins with "SE" or "EN", as SECTION and ENDSEC do, its second byte
-//   perhaps p[64]; false when every such line begins with two bytes of
-//   numbers and group codes (digits, blanks, tabs, signs, points, CR,
-//   LF); either for the rest, as the form finds cheapest. lines gets a
-//   word with an odd number of bits set when the LFs among the 64 are
-//   odd in number, and bit 63 set when p[63] is an LF (the LF mask does).
-//   keyword_read bytes may be read.
+//   perhaps p[64]; false when every such line, and the one at p[64] when
+//   p[63] is an LF, begins with two bytes of numbers and group codes
+//   (digits, blanks, tabs, signs, points, CR, LF); either for the rest,
+//   as the form finds cheapest. lines gets a word with an odd number of
+//   bits set when the LFs among the 64 are odd in number, and bit 63 set
+//   when p[63] is an LF (the LF mask does); but a false answer that has
+//   looked at the line at p[64] too, its bytes p[64] and p[65], may leave
+//   bit 63 clear when that line does not begin with "SE" or "EN", so that
+//   the next block need not look at its first line. keyword_read bytes
+//   may be read.
 //
 // short_line(dst, src, n): writes at dst the line of n characters at src
 //   (1 <= n < short_line_read), its last character replaced by an LF

@@ -149,10 +149,12 @@ std::string random_lines(std::mt19937_64 &rng, bool numbers_only)
     return s.substr(static_cast<std::size_t>(rng() % 100), 80);
 }
 
-// The scan's quick test: the LFs' parity and the last byte exact, and a
-// line that begins with "SE" or "EN" never passed over, one that begins
-// at the last byte included; lines of numbers and group codes alone
-// are passed over.
+// The scan's quick test: the LFs' parity exact, and a line that begins
+// with "SE" or "EN" never passed over, one that begins at the last byte
+// included; lines of numbers and group codes alone are passed over. The
+// last byte's LF is in the answer, but where the block is passed over
+// and the line after that LF cannot begin a keyword, which the form may
+// say by leaving it out.
 TEST_P(Kernels, MayBeginKeywordFindsEveryKeywordStart)
 {
     std::mt19937_64 rng(10);
@@ -162,19 +164,23 @@ TEST_P(Kernels, MayBeginKeywordFindsEveryKeywordStart)
         bool starting = (rng() & 1) != 0;
         const char *p = block.data();
         unsigned lf_count = 0;
-        bool keyword = false, plain = true;
-        for (std::size_t i = 0; i < 64; i++) {
-            lf_count += p[i] == '\n';
+        bool keyword = false, plain = true, next_keyword = false;
+        for (std::size_t i = 0; i <= 64; i++) {
+            lf_count += i < 64 && p[i] == '\n';
             if (i == 0 ? starting : p[i - 1] == '\n') {
                 std::string two(p + i, 2);
-                keyword |= two == "SE" || two == "EN";
+                (i < 64 ? keyword : next_keyword) |= two == "SE" || two == "EN";
                 plain &= two.find_first_not_of(" 0123456789-.+\t\r\n") == std::string::npos;
             }
         }
         std::uint64_t lines = 0;
         bool maybe = form().may_begin_keyword(p, starting, lines);
         ASSERT_EQ(__builtin_popcountll(lines) % 2, static_cast<int>(lf_count % 2)) << "round " << round;
-        ASSERT_EQ(lines >> 63, std::uint64_t{p[63] == '\n'}) << "round " << round;
+        if (maybe || next_keyword) {
+            ASSERT_EQ(lines >> 63, std::uint64_t{p[63] == '\n'}) << "round " << round;
+        } else {
+            ASSERT_LE(lines >> 63, std::uint64_t{p[63] == '\n'}) << "round " << round;
+        }
         if (keyword) {
             ASSERT_TRUE(maybe) << "round " << round;
         }

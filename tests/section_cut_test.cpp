@@ -139,6 +139,19 @@ TEST_P(SectionCut, IsTheSameAcrossReadBoundaries)
     }
 }
 
+// The section's pairs moved a byte at a time through two blocks of the
+// scan, after a comment long enough that the block before each of them
+// holds no other keyword: each of its lines begins at each place in a
+// block, the first and the one after the last among them.
+TEST_P(SectionCut, FindsItsPairsAtEveryPlaceInABlock)
+{
+    for (std::size_t pad = 64; pad < 200; pad++) {
+        Applied got = cut(header + "999\n" + std::string(pad, 'x') + "\n" + entities + objects + eof);
+        ASSERT_EQ(got.out, cut_head + entities + cut_tail) << "pad " << pad;
+        ASSERT_EQ(got.status, 0) << "pad " << pad;
+    }
+}
+
 TEST_P(SectionCut, CutsAnySectionByItsName)
 {
     Applied got = cut(header + entities + objects, "OBJECTS");

@@ -148,44 +148,77 @@ __attribute__((noinline)) inline void keyword_bits(const char *p, std::uint64_t 
     se = half[0] >> 32 | (half[1] & ~std::uint64_t{0xFFFFFFFFu});
 }
 
-// For the cut's scan, which passes over most blocks: the LFs' parity and
-// the last byte from an exact LF test of each word, folded without a
-// transpose, and the line starts that may begin with "SE" or "EN" by a
-// test of the two bytes after each byte. The first byte of each start
-// and the one after it, a and b, make a + 2b + 35 (that sum is 256 for
-// "SE" and 260 for "EN"), which clears bits 0, 1, 3 to 6 of a byte for
-// few other pairs; the bytes are added as whole words, and no carry
-// reaches the byte of a pair after an LF that is one of the two: the
-// byte below it holds the LF and the pair's first letter, which do not
-// carry. Of the bytes past the 64 only p[64] is read: the last word's
-// second bytes are its first bytes shifted down, which only the line
-// that begins at p[64] uses, and the next block looks at that one.
+// For the cut's scan, which passes over most blocks: the LFs' parity
+// from an LF test of each word, folded without a transpose, and the
+// line starts that may begin with "SE" or "EN" by a test of the two
+// bytes after each byte, the line at p[64] among them. The first byte of
+// each start and the one after it, a and b, make a ^ 2b, which is 0xD9
+// for both "SE" and "EN" and for few other pairs of text, and for no
+// two bytes below 0x80 of which the second lacks bit 6, as every byte of
+// a number or a group code does.
 inline bool pair_may_begin_keyword(unsigned a, unsigned b)
 {
-    return ((a + 2 * b + 35) & 0x7B) == 0;
+    return ((a ^ (b << 1)) & 0xFF) == 0xD9;
 }
 
+// The answer for a block that the quick test below lets through, and
+// bit 63 of lines for an LF at p[63]. For a block of bytes below 0x80 the
+// quick test's answer stands, and lines, whose bits 0 and 63 it leaves
+// clear, gets both for such an LF, its parity kept; for one with a byte
+// from 0x80 up the LFs come from their exact mask, and the pair test is
+// made at each line start in turn. Out of line, as few blocks of a
+// drawing come here.
+__attribute__((noinline)) inline bool may_begin_keyword_exactly(const char *p, bool starting, bool below_0x80,
+                                                                std::uint64_t &lines)
+{
+    if (below_0x80) {
+        std::uint64_t lf = p[63] == '\n';
+        lines ^= lf << 63 | lf;
+        return true;
+    }
+    lines = lf_bits64(p);
+    std::uint64_t starts = (lines << 1) | static_cast<std::uint64_t>(starting);
+    for (; starts != 0; starts &= starts - 1) {
+        unsigned i = static_cast<unsigned>(__builtin_ctzll(starts));
+        if (pair_may_begin_keyword(static_cast<unsigned char>(p[i]), static_cast<unsigned char>(p[i + 1])))
+            return true;
+    }
+    return false;
+}
+
+// The quick test takes the 64 bytes to be below 0x80, as nearly every
+// block of a drawing is, and finds out whether they are: each word's
+// bytes xor an LF (t) are then below 0x80 too, and t + lows sets the top
+// bit of each byte that is not an LF without a carry out of its byte. A
+// line start's byte is 0 in (a ^ 2b ^ 0xD9) | t, whose top bits may be
+// set elsewhere; of that word w, (w + lows) | w clears the top bit of
+// each byte that is 0 and sets every other's. A carry of the sum that
+// reaches a byte comes from a byte that is 0x81 or more, which the byte
+// of an LF before "SE" or "EN" is not: its bytes a and b there are the
+// LF and the S or E, and its t a byte below 0x80. A block it passes over
+// has no line at p[64] that begins so either, and its lines leave bit 63
+// clear: the next block need not look at its first line.
 inline bool may_begin_keyword(const char *p, bool starting, std::uint64_t &lines)
 {
-    std::uint64_t fold = 0, last = 0;
+    std::uint64_t fold = 0, high = 0;
     std::uint64_t miss = ~std::uint64_t{0}; // top bit clear where a line may begin so
     for (unsigned k = 0; k < 8; k++) {
-        std::uint64_t a = load_le64(p + 8 * k) ^ each_byte('\n');
-        std::uint64_t not_lf = ((a & lows) + lows) | a;
+        std::uint64_t t = load_le64(p + 8 * k) ^ each_byte('\n');
+        fold ^= t + lows;
+        high |= t;
         std::uint64_t first = load_le64(p + 8 * k + 1);
-        std::uint64_t second = k < 7 ? load_le64(p + 8 * k + 2) : first >> 8;
-        std::uint64_t pair = ((first + 2 * second + each_byte(35)) & each_byte(0x7B)) + lows;
-        miss &= not_lf | pair;
-        if (k < 7)
-            fold ^= not_lf;
-        else
-            last = not_lf;
+        std::uint64_t second = load_le64(p + 8 * k + 2);
+        std::uint64_t w = (first ^ (second << 1) ^ each_byte(0xD9)) | t;
+        miss &= (w + lows) | w;
     }
-    // The top bits of words 0 to 6 that are not an LF, 56 of them, an
-    // even number, moved down a bit, and the LFs of word 7 as they lie.
-    lines = ((fold & tops) >> 1) ^ (~last & tops);
-    bool at_start = pair_may_begin_keyword(static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]));
-    return ((miss & tops) != tops) | (at_start & starting);
+    // The top bits of the bytes that are not an LF, 64 of them, an even
+    // number, moved down a bit.
+    lines = (fold & tops) >> 1;
+    // A byte from 0x80 up lets the block through to the test above.
+    if (__builtin_expect((miss & ~high & tops) != tops, 0) ||
+        (starting && pair_may_begin_keyword(static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]))))
+        return may_begin_keyword_exactly(p, starting, (high & tops) == 0, lines);
+    return false;
 }
 
 // Keeps the line's bytes, clears the rest, and puts the LF in at n - 1.
