@@ -1,6 +1,7 @@
 // Section driver: passes over the three leading pairs, then hands each
-// record to the record line until a type pair's value is ENDSEC. Nothing
-// after that pair is read.
+// record to the record line (which goes on by itself through the records
+// that follow in the common shape) until a type pair's value is ENDSEC.
+// Nothing after that pair is read.
 
 #include "section_driver.h"
 
