@@ -254,10 +254,20 @@ char *put_value(char *p, const char *text, std::size_t n)
 
 bool write_record_line()
 {
-    DXF_ON_CHOSEN_FORM(write_record_line<false>(record_buffer));
+    DXF_ON_CHOSEN_FORM(write_record_line<false, false>(record_buffer));
 }
 
 bool write_watched_record_line()
 {
-    DXF_ON_CHOSEN_FORM(write_record_line<true>(record_buffer));
+    DXF_ON_CHOSEN_FORM(write_record_line<true, false>(record_buffer));
+}
+
+bool write_record_lines()
+{
+    DXF_ON_CHOSEN_FORM(write_record_line<false, true>(record_buffer));
+}
+
+bool write_watched_record_lines()
+{
+    DXF_ON_CHOSEN_FORM(write_record_line<true, true>(record_buffer));
 }

@@ -43,3 +43,11 @@ bool write_record_line();
 // (dxf2ints), the two pairs after the type pair watched for the end of
 // the section as a cut finds it (pairs_watch_read in pair_input.h).
 bool write_watched_record_line();
+
+// write_record_line and write_watched_record_line for a section whose
+// type pairs write nothing: the records that follow in the common shape
+// (a group-code-0 pair, a type other than ENDSEC and two pairs, all in
+// the read buffer) are written too, and each returns as its one-record
+// form would return after the last of them.
+bool write_record_lines();
+bool write_watched_record_lines();

@@ -57,10 +57,11 @@ struct Record {
 
 // How gathering a record's values ended.
 enum Gathered {
-    gathered_code_zero, // at the group-code-0 pair that ends it, now the current pair
-    gathered_input_end, // at the end of the input, after some values
-    gathered_nothing,   // at the end of the input, before any value
-    gathered_no_memory, // no room left for its text (reported)
+    gathered_code_zero,     // at the group-code-0 pair that ends it, now the current pair
+    gathered_type_in_place, // at the group-code-0 pair in place that ends it, taken and not held
+    gathered_input_end,     // at the end of the input, after some values
+    gathered_nothing,       // at the end of the input, before any value
+    gathered_no_memory,     // no room left for its text (reported)
 };
 
 // The two digits of each number from 0 to 99.

@@ -1,6 +1,7 @@
 // Section driver: passes over the three leading pairs, then hands each
-// record to the record line until a type pair's value is ENDSEC. Nothing
-// after that pair is read.
+// record to the record line (which goes on by itself through the records
+// that follow in the common shape) until a type pair's value is ENDSEC.
+// Nothing after that pair is read.
 
 #include "section_driver.h"
 
@@ -16,11 +17,15 @@
 namespace {
 
 // The record's line; watched for the end of the section as a cut finds
-// it, for a section converted where it lies in a whole drawing.
-template <bool watch>
+// it, for a section converted where it lies in a whole drawing. Where
+// the type pairs write nothing (!types), the records that follow in the
+// common shape go with it.
+template <bool watch, bool types = true>
 bool record_line()
 {
-    return watch ? write_watched_record_line() : write_record_line();
+    if (types)
+        return watch ? write_watched_record_line() : write_record_line();
+    return watch ? write_watched_record_lines() : write_record_lines();
 }
 
 // The type pair's value, its line end left out, and ", " before the
@@ -47,7 +52,7 @@ bool records(int leading)
     for (; leading >= 0 && more; leading--)
         more = read_pair();
     while (more && !is_endsec(value_line))
-        more = types ? typed_record_line<watch>() : record_line<watch>();
+        more = types ? typed_record_line<watch>() : record_line<watch, false>();
     return more;
 }
 

@@ -70,6 +70,35 @@ inline bool is_endsec(const char *line)
 // True if the text is the one-digit group code code, padded or bare.
 bool is_code_text(const char *text, std::size_t n, char code);
 
+// True if the text is group code 0 as writers mostly put it: "0" bare,
+// or right-aligned in three characters ("  0"), each perhaps with the CR
+// of a CR LF still after it; false for any other text, which may be
+// group code 0 all the same (is_code_text says). n is below 16, and 4
+// bytes of text are read whatever n is.
+struct CommonCodeZeros {
+    std::uint32_t mask[16];
+    std::uint32_t text[16];
+    constexpr CommonCodeZeros() : mask{}, text{}
+    {
+        for (unsigned n = 0; n < 16; n++)
+            text[n] = 1; // no text of n bytes, masked to none, is 1
+        mask[1] = 0xFF;
+        text[1] = '0';
+        mask[2] = 0xFFFF;
+        text[2] = '0' | '\r' << 8;
+        mask[3] = 0xFFFFFF;
+        text[3] = ' ' | ' ' << 8 | '0' << 16;
+        mask[4] = 0xFFFFFFFF;
+        text[4] = ' ' | ' ' << 8 | '0' << 16 | static_cast<std::uint32_t>('\r') << 24;
+    }
+};
+inline constexpr CommonCodeZeros common_code_zeros{};
+
+inline bool is_common_code_zero_text(const char *text, std::size_t n)
+{
+    return (load_le32(text) & common_code_zeros.mask[n]) == common_code_zeros.text[n];
+}
+
 // True if the text is word exactly: letter case counts, no blank is
 // trimmed.
 inline bool is_word_text(const char *text, std::size_t n, const char *word, std::size_t word_n)

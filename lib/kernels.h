@@ -113,17 +113,27 @@ inline unsigned prefix_kind(const char *text)
                         [prefixes.byte_class[static_cast<unsigned char>(text[1])]];
 }
 
+// The first byte written for a value that begins with byte c and that
+// put_plain_value takes: c itself, or the "0" of text.
+struct PlainFirstBytes {
+    unsigned char of[256];
+    constexpr PlainFirstBytes() : of{}
+    {
+        for (unsigned c = 0; c < 256; c++)
+            of[c] = static_cast<unsigned char>(prefixes.byte_class[c] == byte_text ? '0' : c);
+    }
+};
+inline constexpr PlainFirstBytes plain_first_bytes{};
+
 // Writes at p what put_plain_value writes for a value it takes: the
-// line's first 8 bytes when it is a number, or "0" when it is text
-// (is_text 1, end 0), chosen without a branch. Returns the end of what
-// counts: end bytes of sign and digits for a number, 1 for text.
+// line's first 8 bytes, the first of them "0" when it is text (is_text
+// 1, end 0), without a branch. Returns the end of what counts: end
+// bytes of sign and digits for a number, 1 for text.
 static_assert(sizeof(std::uint64_t) <= value_store_max, "put_plain_text stores a word");
 inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is_text)
 {
-    std::uint64_t w = load_le64(text);
-    std::uint64_t zero_mask = 0 - std::uint64_t{is_text};
-    w = (w & ~zero_mask) | (zero_mask & '0');
-    store_le64(p, w);
+    std::uint64_t first = plain_first_bytes.of[static_cast<unsigned char>(text[0])];
+    store_le64(p, (load_le64(text) & ~std::uint64_t{0xFF}) | first);
     return p + (end | is_text);
 }
 

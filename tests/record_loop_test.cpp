@@ -114,6 +114,43 @@ TEST_P(RecordLoop, AgreesWithAPlainReading)
     }
 }
 
+// Records of none to four pairs after the type pair, and types at and
+// around ENDSEC, which ends the section wherever it comes: the two pairs
+// passed over after a type pair then reach into the next records, and a
+// record's end goes on to the next record or leaves it to the section's
+// loop by the shapes around it.
+std::string short_records(std::mt19937_64 &rng, std::size_t size)
+{
+    static const char *const types[] = {"LINE", "ENDSEC", "ENDSEC\r", "ENDSE", "ENDSECS", "ENDSEC ", "EN", "0", ""};
+    std::string s = "999\ndrawn\n0\nSECTION\n2\nENTITIES\n";
+    auto line = [&](const std::string &text) { s += text + (rng() % 8 == 0 ? "\r\n" : "\n"); };
+    while (s.size() < size) {
+        line(code_text(rng, true));
+        std::uint64_t r = rng();
+        line(types[r % 64 < 56 ? 0 : (r >> 8) % (sizeof types / sizeof types[0])]);
+        for (std::size_t i = 0, pairs = (r >> 16) % 5; i < pairs; i++) {
+            line(code_text(rng, false));
+            line(value_text(rng));
+        }
+    }
+    line("0");
+    s += "ENDSEC\n0\nEOF\n";
+    return s;
+}
+
+TEST_P(RecordLoop, EndsRecordsOfEveryLengthAndTheSectionLikeAPlainReading)
+{
+    std::mt19937_64 rng(13);
+    for (int round = 0; round < 6; round++) {
+        std::string d = short_records(rng, 200000);
+        for (std::size_t shift = 0; shift < 48; shift += 1 + static_cast<std::size_t>(round % 5)) {
+            std::string input = d;
+            input.insert(4, std::string(shift, 'c'));
+            ASSERT_TRUE(same_bytes(convert(input), plain_convert(input))) << "round " << round << ", shift " << shift;
+        }
+    }
+}
+
 // The end of the input at every place of a last record's lines.
 TEST_P(RecordLoop, EndsLikeAPlainReadingWhereverTheInputEnds)
 {

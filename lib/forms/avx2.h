@@ -111,18 +111,21 @@ __attribute__((target("avx2,bmi2"))) inline bool may_be_code_zero_text(const cha
 
 // The whole line in one register, and the number's shape from its first
 // byte and its digits' bits. first_class says of each byte whether it is
-// a "-" (bit 0) and whether a value that begins with it is text (bit 1);
-// plain_ends gives, for a number with a zero first or not (2) and a "-"
-// or not (1), the lengths of sign and digits that put_plain_value takes
-// as it stands, a bit each. Text is told apart from a number without a
-// branch, as in sse2.
+// a "-" (bit 8) and whether a value that begins with it is text (bit 9),
+// and holds in its low byte the first byte written for such a value:
+// the byte itself, or the "0" of text; plain_ends gives, for a number
+// with a zero first or not (2) and a "-" or not (1), the lengths of sign
+// and digits that put_plain_value takes as it stands, a bit each. Text
+// is told apart from a number without a branch, as in sse2.
 struct PlainShapes {
-    unsigned char first_class[256];
+    std::uint16_t first_class[256];
     std::uint16_t plain_ends[4];
     constexpr PlainShapes() : first_class{}, plain_ends{0x1FE, 0x1FC, 0x002, 0}
     {
-        for (unsigned c = 0; c < 256; c++)
-            first_class[c] = static_cast<unsigned char>((c == '-') | (prefixes.byte_class[c] == byte_text) << 1);
+        for (unsigned c = 0; c < 256; c++) {
+            bool text = prefixes.byte_class[c] == byte_text;
+            first_class[c] = static_cast<std::uint16_t>((c == '-') << 8 | text << 9 | (text ? '0' : c));
+        }
     }
 };
 inline constexpr PlainShapes plain_shapes{};
@@ -140,15 +143,18 @@ __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, c
     unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_set1_epi8(-1))));
     unsigned digit = nonzero | zeros;
     unsigned first = plain_shapes.first_class[static_cast<unsigned char>(text[0])];
-    unsigned negative = first & 1;
-    unsigned is_text = first >> 1;
+    unsigned negative = (first >> 8) & 1;
+    unsigned is_text = first >> 9;
     unsigned end = _tzcnt_u32(~(digit | negative)); // sign and digits, at most 16
     unsigned zero_first = (zeros >> negative) & 1;
     unsigned plain = (std::uint32_t{plain_shapes.plain_ends[zero_first * 2 + negative]} >> end) & 1;
     // Text is 0 whatever follows; a number is plain without an exponent.
     if ((is_text | (plain > exponent)) == 0)
         return nullptr;
-    return put_plain_text(p, text, end, is_text);
+    // The line's first 8 bytes, its first byte that of first_class: "0"
+    // for text, whose end is 0.
+    store_le64(p, (load_le64(text) & ~std::uint64_t{0xFF}) | (first & 0xFF));
+    return p + (end | is_text);
 }
 
 } // namespace avx2
