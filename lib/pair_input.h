@@ -184,7 +184,7 @@ inline unsigned begins_en(std::size_t at)
 // skip_two_pairs_in_place for a section converted where it lies in a
 // whole drawing: false too, nothing taken, when either value line begins
 // with EN, so that the pair input reads such a pair (pairs_watch_read).
-inline bool skip_two_watched_pairs_in_place(PairWalk &walk, std::uint64_t lf)
+inline __attribute__((always_inline)) bool skip_two_watched_pairs_in_place(PairWalk &walk, std::uint64_t lf)
 {
     std::uint64_t value1 = lf & (lf - 1);
     std::uint64_t code2 = value1 & (value1 - 1);
