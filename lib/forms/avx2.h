@@ -124,7 +124,8 @@ struct PlainShapes {
     {
         for (unsigned c = 0; c < 256; c++) {
             bool text = prefixes.byte_class[c] == byte_text;
-            first_class[c] = static_cast<std::uint16_t>((c == '-') << 8 | text << 9 | (text ? '0' : c));
+            unsigned first = text ? unsigned{'0'} : c;
+            first_class[c] = static_cast<std::uint16_t>(unsigned{c == '-'} << 8 | unsigned{text} << 9 | first);
         }
     }
 };
