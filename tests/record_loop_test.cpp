@@ -128,7 +128,7 @@ std::string short_records(std::mt19937_64 &rng, std::size_t size)
         line(code_text(rng, true));
         std::uint64_t r = rng();
         line(types[r % 64 < 56 ? 0 : (r >> 8) % (sizeof types / sizeof types[0])]);
-        for (std::size_t i = 0, pairs = (r >> 16) % 5; i < pairs; i++) {
+        for (std::uint64_t i = 0, pairs = (r >> 16) % 5; i < pairs; i++) {
             line(code_text(rng, false));
             line(value_text(rng));
         }
