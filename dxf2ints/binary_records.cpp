@@ -180,14 +180,28 @@ inline std::int32_t double_to_int(double d)
     return d > 0 ? INT32_MAX : INT32_MIN;
 }
 
+// The integer of the double at v, inline.
+inline std::int32_t real_at(const char *v)
+{
+    double d;
+    std::uint64_t bits = load_le64(v);
+    std::memcpy(&d, &bits, sizeof d);
+    return double_to_int(d);
+}
+
+// The integer of a string whose bytes have been found.
+inline std::int32_t text_to_int(const BinaryPair &p)
+{
+    return p.n == 0 || !number_starts.of[static_cast<unsigned char>(p.value[0])] ? 0 : text_value_to_int(p);
+}
+
+// binary_value_to_int with the common types inline.
 inline __attribute__((always_inline)) std::int32_t value_of(const BinaryPair &p)
 {
-    if (p.type == ValueType::real) {
-        double d;
-        std::uint64_t bits = load_le64(p.value);
-        std::memcpy(&d, &bits, sizeof d);
-        return double_to_int(d);
-    }
+    if (p.type == ValueType::real)
+        return real_at(p.value);
+    if (p.type == ValueType::text)
+        return text_to_int(p);
     return binary_value_to_int(p);
 }
 
@@ -215,12 +229,8 @@ std::int32_t real_to_int(double d)
 std::int32_t binary_value_to_int(const BinaryPair &p)
 {
     switch (p.type) {
-    case ValueType::real: {
-        double d;
-        std::uint64_t bits = load_le64(p.value);
-        std::memcpy(&d, &bits, sizeof d);
-        return real_to_int(d);
-    }
+    case ValueType::real:
+        return real_at(p.value);
     case ValueType::int64:
         return clamp64(static_cast<std::int64_t>(load_le64(p.value)));
     case ValueType::int32:
@@ -233,9 +243,7 @@ std::int32_t binary_value_to_int(const BinaryPair &p)
     case ValueType::boolean:
         return static_cast<unsigned char>(p.value[0]);
     case ValueType::text:
-        if (p.n == 0 || !number_starts.of[static_cast<unsigned char>(p.value[0])])
-            return 0;
-        return text_value_to_int(p);
+        return text_to_int(p);
     case ValueType::chunk:
         return text_value_to_int(p);
     case ValueType::none:
@@ -295,29 +303,23 @@ inline __attribute__((always_inline)) const char *gather_run(const char *at, con
         const char *v = read_code_at(at, one_byte_codes, &code);
         if (code - 1 >= typed_codes - 1)
             break; // group code 0, or a code without a type
-        ValueType type = code_types.of[code];
-        std::int32_t x;
+        BinaryPair p{code, code_types.of[code], v, 0};
         const char *next;
-        if (type == ValueType::real) {
-            double d;
-            std::uint64_t bits = load_le64(v);
-            std::memcpy(&d, &bits, sizeof d);
-            x = double_to_int(d);
+        if (p.type == ValueType::real) {
             next = v + 8;
-        } else if (type == ValueType::text) {
+        } else if (p.type == ValueType::text) {
             std::size_t most = static_cast<std::size_t>(end - v);
             const char *t = string_end(v, v + (most < max_value_text ? most : max_value_text));
             if (t == nullptr)
                 break;
-            BinaryPair p{code, type, v, static_cast<std::size_t>(t - v)};
-            x = t == v || !number_starts.of[static_cast<unsigned char>(v[0])] ? 0 : text_value_to_int(p);
+            p.n = static_cast<std::size_t>(t - v);
             next = t + 1;
-        } else if (type == ValueType::chunk || type == ValueType::none) {
+        } else if (p.type == ValueType::chunk || p.type == ValueType::none) {
             break;
         } else {
-            x = binary_value_to_int({code, type, v, 0});
-            next = v + fixed_size(type);
+            next = v + fixed_size(p.type);
         }
+        std::int32_t x = value_of(p);
         std::memcpy(tail, ", ", 2);
         tail = format_small_int(tail + 2, x);
         count++;

@@ -214,6 +214,30 @@ expect dxf2ints 1 "dxf2ints: a.txt is one of the drawings read: it is not writte
 # The message shortens the name, as it does any long one.
 expect dxf2ints 1 "dxf2ints: ./././" 'cd "$d2i" && cp "$whole" x && "$dxf2ints" "$long_name"'
 expect dxf2ints 1 "dxf2ints: standard input is standard output" 'cp "$whole" "$same" && "$dxf2ints" < "$same" >> "$same"'
+
+# The progress line, which the page describes: on a terminal, a run that
+# has lasted a second shows it at the end of a drawing and clears it at the
+# end of the run; a standard error that is no terminal gets none. The
+# second drawing comes through a FIFO a second and a half late, which
+# makes the run last.
+if command -v script > /dev/null; then
+  mkdir -p "$d2i/progress"
+  mkfifo "$d2i/progress/slow.dxf"
+  (sleep 1.5; cat "$whole" > "$d2i/progress/slow.dxf") &
+  shown=$(script -qec "\"$dxf2ints\" -o \"$d2i/progress\" \"$whole\" \"$d2i/progress/slow.dxf\" \"$whole\" > /dev/null" /dev/null < /dev/null | tr '\r' '\n')
+  wait
+  case $shown in
+    *"dxf2ints: 2 of 3 drawings, "*" MB, "*" MB/s"*) ;;
+    *) bad "dxf2ints at a terminal: no progress line in [$shown]" ;;
+  esac
+  [ -z "$(printf '%s\n' "$shown" | tail -n 1 | tr -d ' ')" ] || bad "dxf2ints at a terminal: the progress line is not cleared: [$shown]"
+  (sleep 1.5; cat "$whole" > "$d2i/progress/slow.dxf") &
+  err=$("$dxf2ints" -o "$d2i/progress" "$whole" "$d2i/progress/slow.dxf" 2>&1 > /dev/null)
+  wait
+  [ -z "$err" ] || bad "dxf2ints: a progress line on a standard error that is no terminal: [$err]"
+else
+  without script "dxf2ints's progress line at a terminal"
+fi
 expect dxf2ints 1 "dxf2ints: $same is standard output" 'cp "$whole" "$same" && "$dxf2ints" -c "$same" >> "$same"'
 expect dxf2ints 2 "dxf2ints: unknown option '-x'" '"$dxf2ints" -x "$whole"'
 expect dxf2ints 2 "dxf2ints: unknown option '--entities'" '"$dxf2ints" --entities "$whole"'
