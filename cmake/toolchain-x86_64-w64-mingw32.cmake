@@ -1,6 +1,6 @@
 # Build for Windows on x86-64 with Debian's MinGW-w64 cross compiler
 # (apt-get install g++-mingw-w64-x86-64), its programs and tests run
-# under Wine (apt-get install wine64):
+# under Wine (apt-get install wine64 wine64-preloader):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake
 # The compiler is the one whose C++ library has std::thread and std::mutex
 # (which GoogleTest needs), on winpthreads, linked statically where used.
