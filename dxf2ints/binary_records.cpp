@@ -330,6 +330,30 @@ inline __attribute__((always_inline)) const char *gather_run(const char *at, con
     return at;
 }
 
+// The common end of a record that gather_run stopped at: a type pair
+// that is not ENDSEC and the two pairs after it, none of which needs the
+// careful walk (plain_pair) or is "0 ENDSEC". Taken as take takes the
+// three, on one path, the record's line written; where the next pair
+// begins, or nullptr, with nothing taken, for any other shape.
+inline __attribute__((always_inline)) const char *next_record(const char *at, const char *stop, const char *end,
+                                                              bool one_byte_codes)
+{
+    BinaryPair type, first, second;
+    const char *after_type = plain_pair(at, end, one_byte_codes, &type);
+    if (after_type == nullptr || type.code != 0 || is_pair_endsec(type) || after_type > stop)
+        return nullptr;
+    const char *after_first = plain_pair(after_type, end, one_byte_codes, &first);
+    if (after_first == nullptr || (first.code == 0 && is_pair_endsec(first)) || after_first > stop)
+        return nullptr;
+    const char *after_second = plain_pair(after_first, end, one_byte_codes, &second);
+    if (after_second == nullptr || (second.code == 0 && is_pair_endsec(second)))
+        return nullptr;
+    gather(type); // the record's line, and the next one begun
+    lines.stage = Stage::gathering;
+    lines.skip = 0;
+    return after_second;
+}
+
 } // namespace
 
 void binary_records_take(const BinaryPair &p)
@@ -353,6 +377,10 @@ void binary_records_run(BinaryWalk &walk)
             at = gather_run(at, stop, end, one_byte_codes);
             if (at > stop)
                 break;
+            if (const char *next = next_record(at, stop, end, one_byte_codes); next != nullptr) {
+                at = next;
+                continue;
+            }
         }
         BinaryPair p;
         const char *next = plain_pair(at, end, one_byte_codes, &p);
