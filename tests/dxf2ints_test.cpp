@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -433,6 +434,41 @@ INSTANTIATE_TEST_SUITE_P(From, AsThePipeline,
                              return std::string(source_names[static_cast<int>(p.param)]);
                          });
 
+// The binary drawing of an ASCII drawing's pairs, with group codes of two
+// bytes: the values of the group codes these drawings use for numbers
+// (10 to 59 reals, 60 to 79 16-bit integers) stored so, every other a
+// string. Made here, so that a pair of the binary walk's edges may stand
+// anywhere.
+std::string binary_of(const std::string &ascii)
+{
+    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    std::size_t at = 0;
+    while (at < ascii.size()) {
+        std::size_t code_end = ascii.find('\n', at);
+        std::size_t value_end = ascii.find('\n', code_end + 1);
+        unsigned code = static_cast<unsigned>(std::atoi(ascii.c_str() + at));
+        std::string value = ascii.substr(code_end + 1, value_end - code_end - 1);
+        out += static_cast<char>(code & 0xFF);
+        out += static_cast<char>(code >> 8);
+        if (code >= 10 && code <= 59) {
+            double d = std::strtod(value.c_str(), nullptr);
+            std::uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            for (int i = 0; i < 8; i++)
+                out += static_cast<char>(bits >> (8 * i) & 0xFF);
+        } else if (code >= 60 && code <= 79) {
+            auto v = static_cast<std::uint16_t>(std::atoi(value.c_str()));
+            out += static_cast<char>(v & 0xFF);
+            out += static_cast<char>(v >> 8);
+        } else {
+            out += value;
+            out += '\0';
+        }
+        at = value_end + 1;
+    }
+    return out;
+}
+
 // The edges of the cut and of the record loop, in drawings made here,
 // from a file and through a pipe.
 struct Edge {
@@ -534,6 +570,27 @@ std::vector<Edge> edges()
         e.push_back({"the ENDSEC pair at the second block's end " + std::to_string(d),
                      with_pair_at(at + block_size, "0\nENDSEC\n", after), ""});
     }
+    // Binary drawings: the record ends that the loop over the read buffer
+    // takes on one path (the type pair and the two pairs after it, of
+    // strings or of numbers), and the ENDSEC pairs that it leaves to the
+    // careful walk, each with records on both sides of it.
+    const std::string many = records(40);
+    const std::string objects = "0\nSECTION\n2\nOBJECTS\n" + many + "0\nENDSEC\n0\nEOF\n";
+    for (const Edge &b : std::vector<Edge>{
+             {"records", whole_with(many), ""},
+             {"records whose type pair has two numbers after it",
+              whole_with(many + "0\nPOINT\n10\n1.5\n62\n7\n20\n2\n" + many), ""},
+             {"ENDSEC as the first pair after a type pair",
+              whole_head + entities_open + many + "0\nLINE\n0\nENDSEC\n" + objects, ""},
+             {"ENDSEC as the second pair after a type pair",
+              whole_head + entities_open + many + "0\nLINE\n8\nL\n0\nENDSEC\n" + objects, ""},
+             {"ENDSEC as the second pair after a type pair, a real first",
+              whole_head + entities_open + many + "0\nLINE\n10\n3.5\n0\nENDSEC\n" + objects, ""},
+             {"a type pair of group code 5 and value ENDSEC among the records",
+              whole_with(many + "5\nENDSEC\n8\nL\n10\n1\n" + many), ""},
+             {"the section ended, records after it", whole_with(many) + objects, ""},
+         })
+        e.push_back({"binary, " + b.what, binary_of(b.drawing), b.section});
     // The record loop stopped at once, the cut's end read blocks later.
     const std::string over_blocks = records(static_cast<int>(2 * block_size / std::strlen(a_record)));
     e.push_back({"a first type pair of value ENDSEC, the section's end blocks later",
