@@ -10,6 +10,7 @@
 // when whole, nothing left by a failure, a full disk, a read-only folder
 // or a signal, and no drawing written over.
 
+#include "binary_builder.h"
 #include "block_reader.h"
 #include "pipeline_messages.h"
 #include "program.h"
@@ -441,32 +442,22 @@ INSTANTIATE_TEST_SUITE_P(From, AsThePipeline,
 // anywhere.
 std::string binary_of(const std::string &ascii)
 {
-    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    Binary d = binary(false);
     std::size_t at = 0;
     while (at < ascii.size()) {
         std::size_t code_end = ascii.find('\n', at);
         std::size_t value_end = ascii.find('\n', code_end + 1);
-        unsigned code = static_cast<unsigned>(std::atoi(ascii.c_str() + at));
+        auto code = static_cast<unsigned>(std::atoi(ascii.c_str() + at));
         std::string value = ascii.substr(code_end + 1, value_end - code_end - 1);
-        out += static_cast<char>(code & 0xFF);
-        out += static_cast<char>(code >> 8);
-        if (code >= 10 && code <= 59) {
-            double d = std::strtod(value.c_str(), nullptr);
-            std::uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            for (int i = 0; i < 8; i++)
-                out += static_cast<char>(bits >> (8 * i) & 0xFF);
-        } else if (code >= 60 && code <= 79) {
-            auto v = static_cast<std::uint16_t>(std::atoi(value.c_str()));
-            out += static_cast<char>(v & 0xFF);
-            out += static_cast<char>(v >> 8);
-        } else {
-            out += value;
-            out += '\0';
-        }
+        if (code >= 10 && code <= 59)
+            d.real(code, std::strtod(value.c_str(), nullptr), value);
+        else if (code >= 60 && code <= 79)
+            d.integer(code, std::atoi(value.c_str()), 2, value);
+        else
+            d.text(code, value);
         at = value_end + 1;
     }
-    return out;
+    return d.bytes;
 }
 
 // The edges of the cut and of the record loop, in drawings made here,
