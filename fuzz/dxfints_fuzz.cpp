@@ -149,6 +149,9 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             if (form.trailing_zeros(lf) != base.trailing_zeros(lf) ||
                 form.trailing_zeros(later) != base.trailing_zeros(later))
                 abort();
+            kernel_data::PairBits bits = form.pair_bits(block), base_bits = base.pair_bits(block);
+            if (bits.nonzero != base_bits.nonzero || bits.zero != base_bits.zero || bits.letter_e != base_bits.letter_e)
+                abort();
             std::uint64_t lf2, se2;
             form.keyword_bits(block, lf2, se2);
             if (lf != lf2 || se != se2)
@@ -202,6 +205,23 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
                     if (e != nullptr &&
                         (static_cast<std::size_t>(e - got) != want_n || std::memcmp(got, want, want_n) != 0))
                         abort(); // what a form takes it writes as converting would
+                }
+                if (text_n + 2 < pair_read) {
+                    // The line as the value of a pair whose group code is
+                    // "1", as the record loop of a form that takes the
+                    // whole pair at once tests it.
+                    static char pair[64 + 64];
+                    std::memset(pair, '9', sizeof pair);
+                    std::memcpy(pair, "1\n", 2);
+                    std::memcpy(pair + 2, in_place, text_n + 1);
+                    kernel_data::PairBits bits = form.pair_bits(pair);
+                    char *e = kernel_data::put_plain_bits(got, pair + 2, bits.nonzero >> 2, bits.zero >> 2,
+                                                          bits.letter_e & kernel_data::low_masks.of[text_n + 2]);
+                    char *b = base.put_plain_value(base_got, in_place, text_n);
+                    if ((e == nullptr) != (b == nullptr) ||
+                        (e != nullptr && (e - got != b - base_got ||
+                                          std::memcmp(got, base_got, static_cast<std::size_t>(e - got)) != 0)))
+                        abort(); // the pair's test takes what the line's takes
                 }
                 if (text_n < 16) {
                     bool zero = form.is_code_zero_text(in_place, text_n);

@@ -17,6 +17,10 @@ constexpr std::size_t code_read = 16;
 constexpr std::size_t value_read = 32;
 constexpr std::size_t exponent_read = 37;
 
+// A pair in place whose two lines, their LFs among them, lie within
+// pair_read bytes of its start: pair_bits loads them all.
+constexpr std::size_t pair_read = 32;
+
 // The block kernels (lf_bits64, ctrl_z_bits64, keyword_bits) load the 64
 // bytes from a block's start, and may_begin_keyword two more: the second
 // byte of a line that begins at the block's last byte, and the first two

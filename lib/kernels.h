@@ -137,6 +137,69 @@ inline char *put_plain_text(char *p, const char *text, unsigned end, unsigned is
     return p + (end | is_text);
 }
 
+// The bytes of a pair that the record loop tests, as pair_bits finds
+// them among the pair_read bytes from its start: a mask of each kind,
+// bit i for the pair's byte i.
+struct PairBits {
+    std::uint32_t nonzero;  // digits other than "0"
+    std::uint32_t zero;     // "0"s
+    std::uint32_t letter_e; // "e"s and "E"s
+};
+
+// What put_plain_bits makes of a value line that begins with byte c. Its
+// end is the count of bytes before the first that is not a digit, the
+// first byte counted when sign[c] is 1 (a "-", and text); a "0" counts
+// as a digit only at the places zeros[c] keeps, not right after a "-";
+// and text[c] is 2 for text, whose end is 1 whatever follows. ends[c] has
+// bit i set when a value of end i is taken as it stands: one to eight
+// digits that do not begin with 0, "0" alone, or a "-" and one to seven
+// digits, and text. exponent[c] keeps the letters of an exponent that
+// rule a number out, and none for text; first[c] turns the first byte
+// into the one written, "0" for text.
+struct PlainStarts {
+    std::uint32_t sign[256];
+    std::uint32_t zeros[256];
+    std::uint32_t text[256];
+    std::uint32_t ends[256];
+    std::uint32_t exponent[256];
+    std::uint64_t first[256];
+    constexpr PlainStarts() : sign{}, zeros{}, text{}, ends{}, exponent{}, first{}
+    {
+        for (unsigned c = 0; c < 256; c++) {
+            unsigned k = prefixes.byte_class[c];
+            sign[c] = k == byte_minus || k == byte_text;
+            zeros[c] = k == byte_minus ? ~2u : ~0u;
+            text[c] = k == byte_text ? 2 : 0;
+            ends[c] = k == byte_digit   ? 0x1FE
+                      : k == byte_zero  ? 0x002
+                      : k == byte_minus ? 0x1FC
+                      : k == byte_text  ? 0x002
+                                        : 0;
+            exponent[c] = k == byte_text ? 0 : ~0u;
+            first[c] = k == byte_text ? c ^ unsigned { '0' } : 0;
+        }
+    }
+};
+inline constexpr PlainStarts plain_starts{};
+
+// put_plain_value from a pair's bits, for the forms whose record loop
+// finds them for the whole pair at once (pair_bits): nonzero and zero
+// are the value line's, bit i for text[i], with bit 31 clear, and
+// letter_e has a bit set if the line holds an exponent's letter (it may
+// have others, of the bytes before the line: a value is then left to the
+// careful path). Takes what put_plain_value takes, and writes the same.
+inline char *put_plain_bits(char *p, const char *text, std::uint32_t nonzero, std::uint32_t zero,
+                            std::uint32_t letter_e)
+{
+    unsigned c = static_cast<unsigned char>(text[0]);
+    std::uint32_t digits = nonzero | (zero & plain_starts.zeros[c]) | plain_starts.sign[c];
+    std::size_t end = static_cast<unsigned>(__builtin_ctz(~digits | plain_starts.text[c]));
+    if (((plain_starts.ends[c] >> end) & 1) == 0 || (letter_e & plain_starts.exponent[c]) != 0)
+        return nullptr;
+    store_le64(p, load_le64(text) ^ plain_starts.first[c]);
+    return p + end;
+}
+
 // The decimal text of the values an exponent most often gives: 0 and the
 // two clamps, each padded so that value_store_max bytes may be copied.
 inline constexpr char exponent_answers[3][16] = {"0", "2147483647", "-2147483648"};
@@ -265,6 +328,15 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   begin with 0, perhaps a point and fraction digits, and an exponent of
 //   one to three digits that takes all the integer digits away or makes
 //   more than ten.
+
+// On a pair in place that lies within pair_read bytes from its start,
+// its two LFs among them:
+// pair_bits(p): the PairBits of the pair_read bytes at p, for a form
+//   whose record loop tests both lines of a pair from one load of them
+//   (pairs_at_once true), with put_plain_bits. A form whose loop tests a
+//   line at a time has it too, for the tests.
+// keep_low_bits(bits, n): bits with all but the n lowest cleared (n <=
+//   32), the mask of a pair's first n bytes.
 
 // The forms in the order of their list, not sorted: avx2.h builds on
 // sse2.h (DXF_HAVE_SSE2).

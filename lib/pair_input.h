@@ -138,10 +138,15 @@ struct PairPlace {
 // lowest bit), 64 for one that is not among the mapped bits. With one LF
 // or none, the lengths come out too large for a pair in place. Each
 // index is at most 64, whatever the width of size_t.
-inline PairPlace place_pair(const PairWalk &walk, std::uint64_t code_lf, std::uint64_t value_lf)
+inline PairPlace place_pair(std::size_t pos, std::uint64_t code_lf, std::uint64_t value_lf)
 {
     std::size_t code_n = static_cast<std::size_t>(code_lf);
-    return {walk.pos, code_n, walk.pos + code_n + 1, static_cast<std::size_t>(value_lf) - code_n - 1};
+    return {pos, code_n, pos + code_n + 1, static_cast<std::size_t>(value_lf) - code_n - 1};
+}
+
+inline PairPlace place_pair(const PairWalk &walk, std::uint64_t code_lf, std::uint64_t value_lf)
+{
+    return place_pair(walk.pos, code_lf, value_lf);
 }
 
 // Whether the pair can be taken in place: code_n < code_read and value_n
@@ -153,6 +158,16 @@ static_assert(code_read + value_read <= mapped_span, "a pair in place lies withi
 inline bool fits_in_place(const PairPlace &pair)
 {
     return (pair.code_n | pair.value_n >> 1) < code_read;
+}
+
+// Whether the pair is in place and lies, its two LFs among it, within
+// the pair_read bytes from its start, which pair_bits loads, from the bit
+// indices of its LFs (place_pair): code_n < code_read and the value
+// line's LF before pair_read, in one compare.
+static_assert(2 * code_read == pair_read && pair_read <= value_read, "one compare tests both lengths");
+inline bool fits_at_once(std::uint64_t code_lf, std::uint64_t value_lf)
+{
+    return ((code_lf << 1) | value_lf) < pair_read;
 }
 
 // Takes the pair: the walk moves past its value line's LF.

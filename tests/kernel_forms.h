@@ -24,6 +24,7 @@ struct KernelForm {
     bool (*is_code_zero_text)(const char *, std::size_t);
     char *(*put_plain_value)(char *, const char *, std::size_t);
     char *(*put_plain_exponent)(char *, const char *, std::size_t);
+    kernel_data::PairBits (*pair_bits)(const char *);
 };
 
 // A form is shown by its name in the tests' names and messages.
@@ -47,12 +48,13 @@ inline void PrintTo(const KernelForm &form, std::ostream *os)
                form::may_be_code_zero_text,                                                                            \
                form::is_code_zero_text,                                                                                \
                form::put_plain_value,                                                                                  \
-               form::put_plain_exponent},
+               form::put_plain_exponent,                                                                               \
+               form::pair_bits},
 #define DXF_KERNEL_FORM_(form, built, ...)                                                                             \
     DXF_IF(built, DXF_KERNEL_FORM_BUILT_(form))                                                                        \
     DXF_IF_NOT(built,                                                                                                  \
                KernelForm{#form, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,        \
-                          nullptr, nullptr, nullptr}, )
+                          nullptr, nullptr, nullptr, nullptr}, )
 
 inline const std::vector<KernelForm> &kernel_forms()
 {

@@ -320,6 +320,62 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
     }
 }
 
+// A pair's bits, each byte of 32 random ones in every place, as the
+// byte tests give them.
+TEST_P(Kernels, PairBitsMarkEveryDigitZeroAndLetterE)
+{
+    std::mt19937_64 rng(19);
+    for (int round = 0; round < 20000; round++) {
+        std::string bytes = random_bytes(rng, pair_read);
+        kernel_data::PairBits want{0, 0, 0};
+        for (unsigned i = 0; i < pair_read; i++) {
+            char c = bytes[i];
+            want.nonzero |= std::uint32_t{c >= '1' && c <= '9'} << i;
+            want.zero |= std::uint32_t{c == '0'} << i;
+            want.letter_e |= std::uint32_t{c == 'e' || c == 'E'} << i;
+        }
+        kernel_data::PairBits bits = form().pair_bits(bytes.data());
+        ASSERT_EQ(bits.nonzero, want.nonzero);
+        ASSERT_EQ(bits.zero, want.zero);
+        ASSERT_EQ(bits.letter_e, want.letter_e);
+    }
+}
+
+// The record loop's test of a whole pair (pair_bits, then put_plain_bits
+// on its value line's bits) takes what put_plain_value takes of the value
+// line and writes the same, after a group-code line of every length that
+// leaves the pair within pair_read bytes.
+TEST_P(Kernels, PairAtOnceTakesWhatTheLineKernelsTake)
+{
+    std::mt19937_64 rng(23);
+    const char *const codes[] = {"8", "10", " 10", "  10", "330\r", "1071", "  5\r", "   1000", "100000000000001"};
+    static char buffer[64];
+    for (int round = 0; round < 300000; round++) {
+        std::string code = codes[static_cast<std::size_t>(round) % (sizeof codes / sizeof codes[0])];
+        std::string v = random_value(rng);
+        std::size_t skip = code.size() + 1;
+        std::size_t value_lf = skip + v.size();
+        if (value_lf >= pair_read)
+            continue;
+        std::memset(buffer, "0123456789e-\n"[round % 13], sizeof buffer);
+        std::memcpy(buffer, code.data(), code.size());
+        buffer[code.size()] = '\n';
+        std::memcpy(buffer + skip, v.data(), v.size());
+        buffer[value_lf] = '\n';
+        kernel_data::PairBits bits = form().pair_bits(buffer);
+        std::uint32_t letter_e = bits.letter_e & kernel_data::low_masks.of[value_lf];
+        char a[32], b[32];
+        char *end = kernel_data::put_plain_bits(a, buffer + skip, bits.nonzero >> skip, bits.zero >> skip, letter_e);
+        char *line_end = kernel_forms()[0].put_plain_value(b, buffer + skip, v.size());
+        ASSERT_EQ(end == nullptr, line_end == nullptr) << code << " " << v;
+        if (end != nullptr) {
+            ASSERT_EQ(std::string(a, static_cast<std::size_t>(end - a)),
+                      std::string(b, static_cast<std::size_t>(line_end - b)))
+                << v;
+        }
+    }
+}
+
 // The group-code-0 tests on a line in place agree with is_code_zero on
 // the line as read_line holds it, with an LF or a CR LF after it, and the
 // quick test lets every group code 0 through.

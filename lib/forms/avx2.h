@@ -158,6 +158,20 @@ __attribute__((target("avx2,bmi,bmi2"))) inline char *put_plain_value(char *p, c
     return p + (end | is_text);
 }
 
+// The pair's 32 bytes in one register: its digits other than "0" by the
+// constants of may_be_code_zero_text, its "0"s and its letters e.
+__attribute__((target("avx2"))) inline PairBits pair_bits(const char *p)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const __m256i t = _mm256_sub_epi8(v, _mm256_set1_epi8('1'));
+    const __m256i letter_e = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e'));
+    return {
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(t, _mm256_set1_epi8(8)), t))),
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, _mm256_set1_epi8(-1)))),
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(letter_e))};
+}
+constexpr bool pairs_at_once = true;
+
 } // namespace avx2
 
 // Between these brackets, functions are compiled for AVX2 and those bit

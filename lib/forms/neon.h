@@ -24,6 +24,13 @@ using namespace kernel_data;
 // The portable form compiles to rbit and clz, which gives 64 for no bit.
 using portable::trailing_zeros;
 
+// The record loop of this form takes a pair's lines one at a time
+// (pairs_at_once): the portable kernel gives the pair's bits to the
+// tests.
+using portable::keep_low_bits;
+using portable::pair_bits;
+constexpr bool pairs_at_once = false;
+
 inline uint8x16_t load16(const char *p)
 {
     return vld1q_u8(reinterpret_cast<const std::uint8_t *>(p));

@@ -231,6 +231,12 @@ inline void short_line(char *dst, const char *src, std::size_t n)
     }
 }
 
+// The n lowest bits of bits (n <= 32), the rest cleared.
+inline std::uint32_t keep_low_bits(std::uint32_t bits, std::size_t n)
+{
+    return bits & low_masks.of[n];
+}
+
 // A group-code line has seldom more than 8 characters: the second word
 // is looked at only for one that has.
 inline bool may_be_code_zero_text(const char *text, std::size_t n)
@@ -339,6 +345,23 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     store_le64(p, (w & keep) | plain_shapes.put[shape]);
     return p + ((after & plain_shapes.digits[shape]) + 1);
 }
+
+// A byte at a time: the answer the other forms are held to. The record
+// loop of this form takes a pair's lines one at a time instead
+// (pairs_at_once), as the masks of 32 bytes cost more in 64-bit words
+// than the tests of each line's few bytes.
+inline PairBits pair_bits(const char *p)
+{
+    PairBits bits{0, 0, 0};
+    for (unsigned i = 0; i < pair_read; i++) {
+        char c = p[i];
+        bits.nonzero |= std::uint32_t{c >= '1' && c <= '9'} << i;
+        bits.zero |= std::uint32_t{c == '0'} << i;
+        bits.letter_e |= std::uint32_t{is_letter_e(c)} << i;
+    }
+    return bits;
+}
+constexpr bool pairs_at_once = false;
 
 inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 {

@@ -116,6 +116,12 @@ inline void short_line(char *dst, const char *src, std::size_t n)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
 }
 
+// The n lowest bits of bits (n <= 32), the rest cleared.
+inline std::uint32_t keep_low_bits(std::uint32_t bits, std::size_t n)
+{
+    return bits & low_masks.of[n];
+}
+
 inline bool may_be_code_zero_text(const char *text, std::size_t n)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
@@ -161,6 +167,27 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
         return nullptr;
     return put_plain_text(p, text, end, is_text);
 }
+
+// The pair's 32 bytes in two registers, each tested as
+// may_be_code_zero_text and letter_e_bits test a line's. This form's
+// record loop takes a pair's lines one at a time (pairs_at_once): the
+// masks of both halves cost more than the tests of each line.
+inline PairBits pair_bits(const char *p)
+{
+    PairBits bits{0, 0, 0};
+    for (unsigned half = 0; half < 2; half++) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half));
+        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
+        unsigned nonzero =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+        unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_set1_epi8(-1))));
+        bits.nonzero |= nonzero << (16 * half);
+        bits.zero |= zero << (16 * half);
+        bits.letter_e |= letter_e_bits(v) << (16 * half);
+    }
+    return bits;
+}
+constexpr bool pairs_at_once = false;
 
 // A line without an exponent is left at once; most that put_plain_value
 // leaves have one.
