@@ -159,7 +159,7 @@ struct PairBits {
 struct PlainStarts {
     std::uint32_t sign[256];
     std::uint32_t zeros[256];
-    std::uint32_t text[256];
+    std::uint64_t text[256];
     std::uint32_t ends[256];
     std::uint32_t exponent[256];
     std::uint64_t first[256];
@@ -184,16 +184,18 @@ inline constexpr PlainStarts plain_starts{};
 
 // put_plain_value from a pair's bits, for the forms whose record loop
 // finds them for the whole pair at once (pair_bits): nonzero and zero
-// are the value line's, bit i for text[i], with bit 31 clear, and
-// letter_e has a bit set if the line holds an exponent's letter (it may
-// have others, of the bytes before the line: a value is then left to the
-// careful path). Takes what put_plain_value takes, and writes the same.
+// are the value line's, bit i for text[i], and letter_e has a bit set if
+// the line holds an exponent's letter (it may have others, of the bytes
+// before the line: a value is then left to the careful path). Takes what
+// put_plain_value takes, and writes the same, but for a value whose sign
+// and digits reach a byte that nonzero marks whatever it is (pair_bits),
+// which is left to the careful path too.
 inline char *put_plain_bits(char *p, const char *text, std::uint32_t nonzero, std::uint32_t zero,
                             std::uint32_t letter_e)
 {
     unsigned c = static_cast<unsigned char>(text[0]);
     std::uint32_t digits = nonzero | (zero & plain_starts.zeros[c]) | plain_starts.sign[c];
-    std::size_t end = static_cast<unsigned>(__builtin_ctz(~digits | plain_starts.text[c]));
+    auto end = static_cast<std::size_t>(__builtin_ctzll(~std::uint64_t{digits} | plain_starts.text[c]));
     if (((plain_starts.ends[c] >> end) & 1) == 0 || (letter_e & plain_starts.exponent[c]) != 0)
         return nullptr;
     store_le64(p, load_le64(text) ^ plain_starts.first[c]);
@@ -333,8 +335,15 @@ inline constexpr ShortLineMasks short_line_masks{};
 // its two LFs among them:
 // pair_bits(p): the PairBits of the pair_read bytes at p, for a form
 //   whose record loop tests both lines of a pair from one load of them
-//   (pairs_at_once true), with put_plain_bits. A form whose loop tests a
-//   line at a time has it too, for the tests.
+//   (pairs_at_once true), with put_plain_bits. Exact for the first
+//   code_read bytes and for every letter e; of the bytes after the first
+//   code_read, nonzero and zero are exact, or nonzero marks them all and
+//   zero none, as the form finds cheapest. A form whose loop tests a line
+//   at a time has it too, for the tests.
+// pair_lf_stops: bits set in a pair's map word (mapped_lfs) before the
+//   loop takes its trailing zeros, past the pair_read bytes that a pair
+//   taken at once lies in: none in a form whose trailing_zeros of 0 is 64
+//   without a test, and so that the word is never 0 in the others.
 // keep_low_bits(bits, n): bits with all but the n lowest cleared (n <=
 //   32), the mask of a pair's first n bytes.
 

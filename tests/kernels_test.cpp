@@ -321,7 +321,7 @@ TEST_P(Kernels, PutValueTakesTheCommonForms)
 }
 
 // A pair's bits, each byte of 32 random ones in every place, as the
-// byte tests give them.
+// byte tests give them, where the form gives them exactly.
 TEST_P(Kernels, PairBitsMarkEveryDigitZeroAndLetterE)
 {
     std::mt19937_64 rng(19);
@@ -335,8 +335,14 @@ TEST_P(Kernels, PairBitsMarkEveryDigitZeroAndLetterE)
             want.letter_e |= std::uint32_t{c == 'e' || c == 'E'} << i;
         }
         kernel_data::PairBits bits = form().pair_bits(bytes.data());
-        ASSERT_EQ(bits.nonzero, want.nonzero);
-        ASSERT_EQ(bits.zero, want.zero);
+        // The first code_read bytes exactly, and those after them exactly
+        // or all marked digits other than 0.
+        const std::uint32_t near = (std::uint32_t{1} << code_read) - 1;
+        ASSERT_EQ(bits.nonzero & near, want.nonzero & near);
+        ASSERT_EQ(bits.zero & near, want.zero & near);
+        bool exact = bits.nonzero == want.nonzero && bits.zero == want.zero;
+        bool marked = (bits.nonzero | near) == ~0u && (bits.zero & ~near) == 0;
+        ASSERT_TRUE(exact || marked);
         ASSERT_EQ(bits.letter_e, want.letter_e);
     }
 }
@@ -367,6 +373,14 @@ TEST_P(Kernels, PairAtOnceTakesWhatTheLineKernelsTake)
         char a[32], b[32];
         char *end = kernel_data::put_plain_bits(a, buffer + skip, bits.nonzero >> skip, bits.zero >> skip, letter_e);
         char *line_end = kernel_forms()[0].put_plain_value(b, buffer + skip, v.size());
+        // A form that marks the bytes after the first code_read all digits
+        // leaves a value whose sign and digits reach them to the careful
+        // path.
+        std::size_t run = v.size() > 0 && v[0] == '-';
+        while (run < v.size() && v[run] >= '0' && v[run] <= '9')
+            run++;
+        if (end == nullptr && line_end != nullptr && skip + run >= code_read && (bits.nonzero >> code_read) == 0xFFFF)
+            continue;
         ASSERT_EQ(end == nullptr, line_end == nullptr) << code << " " << v;
         if (end != nullptr) {
             ASSERT_EQ(std::string(a, static_cast<std::size_t>(end - a)),

@@ -171,6 +171,7 @@ __attribute__((target("avx2"))) inline PairBits pair_bits(const char *p)
         static_cast<std::uint32_t>(_mm256_movemask_epi8(letter_e))};
 }
 constexpr bool pairs_at_once = true;
+constexpr std::uint64_t pair_lf_stops = 0;
 
 } // namespace avx2
 

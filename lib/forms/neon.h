@@ -30,6 +30,7 @@ using portable::trailing_zeros;
 using portable::keep_low_bits;
 using portable::pair_bits;
 constexpr bool pairs_at_once = false;
+using portable::pair_lf_stops;
 
 inline uint8x16_t load16(const char *p)
 {

@@ -362,6 +362,7 @@ inline PairBits pair_bits(const char *p)
     return bits;
 }
 constexpr bool pairs_at_once = false;
+constexpr std::uint64_t pair_lf_stops = std::uint64_t{3} << pair_read;
 
 inline char *put_plain_exponent(char *p, const char *text, std::size_t n)
 {

@@ -168,26 +168,27 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
     return put_plain_text(p, text, end, is_text);
 }
 
-// The pair's 32 bytes in two registers, each tested as
-// may_be_code_zero_text and letter_e_bits test a line's. This form's
-// record loop takes a pair's lines one at a time (pairs_at_once): the
-// masks of both halves cost more than the tests of each line.
+// The digits and "0"s of the pair's first 16 bytes, where its group-code
+// line and a short value's digits lie, and every byte after them marked
+// a digit, which leaves a value whose digits reach them to the careful
+// path; the letters e of all 32.
 inline PairBits pair_bits(const char *p)
 {
-    PairBits bits{0, 0, 0};
-    for (unsigned half = 0; half < 2; half++) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half));
-        const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
-        unsigned nonzero =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
-        unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_set1_epi8(-1))));
-        bits.nonzero |= nonzero << (16 * half);
-        bits.zero |= zero << (16 * half);
-        bits.letter_e |= letter_e_bits(v) << (16 * half);
-    }
-    return bits;
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const __m128i d = _mm_sub_epi8(lo, _mm_set1_epi8('1'));
+    unsigned nonzero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+    unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_set1_epi8(-1))));
+    return {nonzero | 0xFFFF0000u, zero, letter_e_bits(lo) | letter_e_bits(hi) << 16};
 }
+// On x86-64, whose 16 registers hold the loop that takes the pair at
+// once; 32-bit x86 has 8, and tests a line at a time.
+#if defined(__x86_64__)
+constexpr bool pairs_at_once = true;
+#else
 constexpr bool pairs_at_once = false;
+#endif
+constexpr std::uint64_t pair_lf_stops = std::uint64_t{3} << pair_read;
 
 // A line without an exponent is left at once; most that put_plain_value
 // leaves have one.
