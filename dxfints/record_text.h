@@ -39,6 +39,19 @@ static_assert(short_text / 3 / 3 <= 9, "a short line's triple count is one digit
 static_assert(short_text <= sizeof RecordBuffer::fixed, "a short line's text is copied whole from the fixed buffer");
 static_assert(short_line_room <= output_room_max, "a short line fits the output's room");
 
+// A short line's triple count, the digit, by its count of values (at
+// most short_text / 3): a load, where dividing by 3 takes four
+// instructions.
+struct ShortCounts {
+    char digit[short_text / 3 + 1];
+    constexpr ShortCounts() : digit{}
+    {
+        for (std::size_t values = 0; values <= short_text / 3; values++)
+            digit[values] = static_cast<char>('0' + values / 3);
+    }
+};
+inline constexpr ShortCounts short_counts{};
+
 // A long line's room for its triple count, at most 20 digits.
 constexpr std::size_t count_room = 24;
 static_assert(count_room <= output_room_max, "the triple count fits the output's room");
