@@ -340,6 +340,9 @@ inline constexpr ShortLineMasks short_line_masks{};
 //   code_read, nonzero and zero are exact, or nonzero marks them all and
 //   zero none, as the form finds cheapest. A form whose loop tests a line
 //   at a time has it too, for the tests.
+// pairs_at_once: true where the form's record loop takes a pair's two
+//   lines from pair_bits, false where it tests a line at a time, as the
+//   form finds cheapest.
 // pair_lf_stops: bits set in a pair's map word (mapped_lfs) before the
 //   loop takes its trailing zeros, past the pair_read bytes that a pair
 //   taken at once lies in: none in a form whose trailing_zeros of 0 is 64
