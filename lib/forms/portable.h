@@ -324,10 +324,11 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
 {
     std::uint64_t w = load_le64(text);
     // The digits of bytes 1 to 8 in a row, 0 to 8 of them: the first byte
-    // that is not one, found with a bit past the last byte's.
+    // that is not one, by the top bit of its byte (8 for none, from the 64
+    // trailing zeros of 0).
     std::uint64_t t = load_le64(text + 1) ^ each_byte('0');
     std::uint64_t not_digit = (((t & lows) + each_byte(0x80 - 10)) | t) & tops;
-    unsigned after = static_cast<unsigned>(__builtin_ctzll(not_digit >> 7 | std::uint64_t{1} << 63) + 1) >> 3;
+    auto after = static_cast<unsigned>(trailing_zeros(not_digit) >> 3);
     unsigned shape = plain_shapes.row[static_cast<unsigned char>(text[0])] + static_cast<unsigned>(text[1] == '0');
     std::uint32_t ends = plain_shapes.ends[shape];
     std::uint64_t letters = (w & line_bytes.bit6_in[0][n]) | (load_le64(text + 8) & line_bytes.bit6_in[1][n]) |
