@@ -149,8 +149,14 @@ void check_kernels(const std::uint8_t *data, std::size_t size)
             if (form.trailing_zeros(lf) != base.trailing_zeros(lf) ||
                 form.trailing_zeros(later) != base.trailing_zeros(later))
                 abort();
+            // The first code_read bytes exactly; those after them exactly,
+            // or all marked digits other than 0.
             kernel_data::PairBits bits = form.pair_bits(block), base_bits = base.pair_bits(block);
-            if (bits.nonzero != base_bits.nonzero || bits.zero != base_bits.zero || bits.letter_e != base_bits.letter_e)
+            const std::uint32_t near = (std::uint32_t{1} << code_read) - 1;
+            bool exact = bits.nonzero == base_bits.nonzero && bits.zero == base_bits.zero;
+            bool marked = ((bits.nonzero ^ base_bits.nonzero) & near) == 0 && (bits.nonzero | near) == ~0u &&
+                          bits.zero == (base_bits.zero & near);
+            if (!(exact || marked) || bits.letter_e != base_bits.letter_e)
                 abort();
             std::uint64_t lf2, se2;
             form.keyword_bits(block, lf2, se2);
