@@ -196,7 +196,8 @@ inline char *put_plain_bits(char *p, const char *text, std::uint32_t nonzero, st
     unsigned c = static_cast<unsigned char>(text[0]);
     std::uint32_t digits = nonzero | (zero & plain_starts.zeros[c]) | plain_starts.sign[c];
     auto end = static_cast<std::size_t>(__builtin_ctzll(~std::uint64_t{digits} | plain_starts.text[c]));
-    if (((plain_starts.ends[c] >> end) & 1) == 0 || (letter_e & plain_starts.exponent[c]) != 0)
+    // end is at most 32, a count that a 64-bit word may be shifted by.
+    if (((std::uint64_t{plain_starts.ends[c]} >> end) & 1) == 0 || (letter_e & plain_starts.exponent[c]) != 0)
         return nullptr;
     store_le64(p, load_le64(text) ^ plain_starts.first[c]);
     return p + end;
