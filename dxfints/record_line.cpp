@@ -212,7 +212,10 @@ char *format_int(char *p, std::int32_t v)
     return format_below_1e8(p, u);
 }
 
-char *put_converted(char *p, const char *text, std::size_t n)
+// Out of line, so that its buffer's stack guard and the registers it
+// saves are not paid by put_not_plain's short path, the exponents it
+// answers without it.
+__attribute__((noinline)) char *put_converted(char *p, const char *text, std::size_t n)
 {
     char line[value_read + 1];
     n = without_cr(text, n);
