@@ -349,8 +349,8 @@ TEST_P(Kernels, PairBitsMarkEveryDigitZeroAndLetterE)
 
 // The record loop's test of a whole pair (pair_bits, then put_plain_bits
 // on its value line's bits) takes what put_plain_value takes of the value
-// line and writes the same, after a group-code line of every length that
-// leaves the pair within pair_read bytes.
+// line and writes what converting writes, after a group-code line of
+// every length that leaves the pair within pair_read bytes.
 TEST_P(Kernels, PairAtOnceTakesWhatTheLineKernelsTake)
 {
     std::mt19937_64 rng(23);
@@ -383,9 +383,7 @@ TEST_P(Kernels, PairAtOnceTakesWhatTheLineKernelsTake)
             continue;
         ASSERT_EQ(end == nullptr, line_end == nullptr) << code << " " << v;
         if (end != nullptr) {
-            ASSERT_EQ(std::string(a, static_cast<std::size_t>(end - a)),
-                      std::string(b, static_cast<std::size_t>(line_end - b)))
-                << v;
+            ASSERT_EQ(std::string(a, static_cast<std::size_t>(end - a)), converted(v)) << v;
         }
     }
 }

@@ -349,8 +349,8 @@ inline __attribute__((always_inline)) char *put_plain_value(char *p, const char 
 
 // A byte at a time: the answer the other forms are held to. The record
 // loop of this form takes a pair's lines one at a time instead
-// (pairs_at_once), as the masks of 32 bytes cost more in 64-bit words
-// than the tests of each line's few bytes.
+// (pairs_at_once), its line tests looking at each line's first words
+// only.
 inline PairBits pair_bits(const char *p)
 {
     PairBits bits{0, 0, 0};

@@ -122,12 +122,17 @@ inline std::uint32_t keep_low_bits(std::uint32_t bits, std::size_t n)
     return bits & low_masks.of[n];
 }
 
+// Bit i for each of the 16 bytes of v less "1" (d) that is a digit other
+// than "0": d from 0 to 8.
+inline unsigned nonzero_digit_bits(__m128i d)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+}
+
 inline bool may_be_code_zero_text(const char *text, std::size_t n)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('1'));
-    unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
-    return (digit & low_masks.of[n]) == 0;
+    return (nonzero_digit_bits(_mm_sub_epi8(v, _mm_set1_epi8('1'))) & low_masks.of[n]) == 0;
 }
 
 // Without a branch on the line's shape, padded or bare, CR or not: every
@@ -177,7 +182,7 @@ inline PairBits pair_bits(const char *p)
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
     const __m128i d = _mm_sub_epi8(lo, _mm_set1_epi8('1'));
-    unsigned nonzero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(8)), d)));
+    unsigned nonzero = nonzero_digit_bits(d);
     unsigned zero = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_set1_epi8(-1))));
     return {nonzero | 0xFFFF0000u, zero, letter_e_bits(lo) | letter_e_bits(hi) << 16};
 }
